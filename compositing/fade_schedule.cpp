@@ -1,0 +1,50 @@
+#include "fade_schedule.h"
+
+#include "logo_alpha.h"
+#include "logo_draw.h"
+#include "round_to_int.h"
+
+std::optional<uint32_t> fadeLevelAt(const LogoFilterData &data, uint32_t sourceFrame) {
+    // Sums and products wrap modulo 2^32, as the settings' unsigned arithmetic does.
+    const uint32_t lastFrame =
+        data.startFrame + data.fadeInLength + data.duration + data.fadeOutLength;
+    if (sourceFrame < data.startFrame || sourceFrame > lastFrame)
+        return std::nullopt;
+
+    const uint32_t rel = sourceFrame - data.startFrame;
+    uint32_t level;
+    if (rel < data.fadeInLength) {
+        level = static_cast<uint32_t>(roundToInt(static_cast<double>(data.opacity * rel) /
+                                                 static_cast<double>(data.fadeInLength)));
+    } else if (rel < data.fadeInLength + data.duration || data.fadeOutLength == 0) {
+        // A fade-out of length 0 is a cut: its only frame still has the hold level.
+        level = data.opacity;
+    } else {
+        const uint32_t into = rel - data.fadeInLength - data.duration;
+        level = data.opacity -
+                static_cast<uint32_t>(roundToInt(static_cast<double>(data.opacity * into) /
+                                                 static_cast<double>(data.fadeOutLength)));
+    }
+    return level & 0xFFu;
+}
+
+void renderLogoFrame(LogoFilterData &data, uint32_t sourceFrame, const FrameBuffer &frame) {
+    const std::optional<uint32_t> level = fadeLevelAt(data, sourceFrame);
+    if (!level)
+        return;
+    if (!data.logo.pixels || (data.useMask && !data.mask.pixels))
+        return;
+
+    if (*level != data.appliedAlpha) {
+        data.appliedAlpha = *level;
+        if (data.useMask)
+            setMaskedAlpha(data.logo, data.mask, *level);
+        else
+            setUniformAlpha(data.logo, *level);
+    }
+
+    if (!data.useMask && *level == 255)
+        copyLogoOpaque(frame, data.logo, data.x, data.y);
+    else
+        blendLogo(frame, data.logo, data.x, data.y);
+}

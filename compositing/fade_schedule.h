@@ -1,0 +1,15 @@
+#pragma once
+
+#include "frame_buffer.h"
+#include "logo_filter_data.h"
+
+#include <cstdint>
+#include <optional>
+
+// The logo's alpha level (0 to 255) in a source frame, or nothing when the frame lies outside the
+// window startFrame .. startFrame + fadeInLength + duration + fadeOutLength.
+std::optional<uint32_t> fadeLevelAt(const LogoFilterData &data, uint32_t sourceFrame);
+
+// The per-frame procedure: brings the logo's alpha in line with the frame's level (only when the
+// level changed) and draws the logo into the frame. Frames outside the window stay untouched.
+void renderLogoFrame(LogoFilterData &data, uint32_t sourceFrame, const FrameBuffer &frame);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "frame_buffer.h"
+#include "logo_filter_data.h"
+
+#include <cstdint>
+
+// Copies the logo's pixels, all four bytes, over the frame at the placed position.
+void copyLogoOpaque(const FrameBuffer &frame, const LogoImage &logo, uint32_t x, uint32_t y);
+
+// Mixes each logo pixel into the frame by its alpha byte, rounding half up; the frame pixel's
+// fourth byte becomes 0.
+void blendLogo(const FrameBuffer &frame, const LogoImage &logo, uint32_t x, uint32_t y);

@@ -1,0 +1,153 @@
+#include "compositing/fade_schedule.h"
+#include "compositing/logo_alpha.h"
+
+#include "test_images.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// A record with a 2 x 2 logo at the frame's top-left corner, window 10..(10 + 4 + 3 + 4).
+struct Scene {
+    LogoFilterData data{};
+    TestLogo logo{2, 2, bgra(200, 100, 50, 255)};
+    TestLogo mask{2, 2};
+
+    explicit Scene(uint32_t opacity = 200, bool useMask = false) {
+        setLogoDefaults(data);
+        data.x = data.y = 0;
+        data.opacity = opacity;
+        data.startFrame = 10;
+        data.fadeInLength = 4;
+        data.duration = 3;
+        data.fadeOutLength = 4;
+        data.logo = logo.image;
+        if (useMask) {
+            data.useMask = 1;
+            mask.at(0, 0) = bgra(0, 0, 0, 0);
+            mask.at(1, 0) = bgra(255, 0, 0, 0);
+            mask.at(0, 1) = bgra(100, 0, 0, 0);
+            mask.at(1, 1) = bgra(255, 255, 255, 255);
+            data.mask = mask.image;
+            setMaskedAlpha(data.logo, data.mask, data.appliedAlpha); // as a pass's start does
+        }
+    }
+    uint32_t alphaAt(int32_t c, int32_t r) { return logo.at(c, r) >> 24; }
+};
+
+TEST(RenderLogoFrame, OutsideTheWindowNothingChanges) {
+    Scene scene;
+    for (uint32_t frameNumber : {0u, 9u, 22u, 0xFFFFFFFFu}) {
+        TestFrame frame(4, 4, bgra(7, 7, 7, 7));
+        renderLogoFrame(scene.data, frameNumber, frame.view);
+        EXPECT_EQ(scene.data.appliedAlpha, 255u);
+        EXPECT_EQ(scene.alphaAt(0, 0), 255u);
+        for (int32_t r = 0; r < 4; ++r)
+            for (int32_t c = 0; c < 4; ++c)
+                EXPECT_EQ(frame.at(c, r), bgra(7, 7, 7, 7)) << frameNumber;
+    }
+}
+
+TEST(RenderLogoFrame, RewritesAlphaOnlyWhenTheLevelChanges) {
+    Scene scene;
+    TestFrame frame(4, 4);
+    renderLogoFrame(scene.data, 12, frame.view); // fade-in, level 100
+    EXPECT_EQ(scene.data.appliedAlpha, 100u);
+    EXPECT_EQ(scene.alphaAt(1, 1), 100u);
+
+    // Same level again: a refresh would overwrite this marker.
+    scene.logo.at(1, 1) = bgra(200, 100, 50, 33);
+    renderLogoFrame(scene.data, 14, frame.view); // hold, level 200
+    EXPECT_EQ(scene.alphaAt(1, 1), 200u);
+    scene.logo.at(1, 1) = bgra(200, 100, 50, 33);
+    renderLogoFrame(scene.data, 15, frame.view); // still 200
+    renderLogoFrame(scene.data, 17, frame.view); // fade-out's first frame, still 200
+    EXPECT_EQ(scene.alphaAt(1, 1), 33u);
+    EXPECT_EQ(scene.data.appliedAlpha, 200u);
+}
+
+TEST(RenderLogoFrame, DrawsWithTheAlphaOfItsOwnLevel) {
+    Scene scene(255);
+    TestFrame frame(2, 2, bgra(0, 0, 0, 9));
+    renderLogoFrame(scene.data, 11, frame.view); // 255 * 1 / 4 = 63.75 -> 64
+    // (200 * 64 + 127) / 255 = 50, (100 * 64 + 127) / 255 = 25, (50 * 64 + 127) / 255 = 13
+    EXPECT_EQ(frame.at(0, 0), bgra(50, 25, 13, 0));
+}
+
+TEST(RenderLogoFrame, OpaqueCopyOnlyWithoutMaskAtFullLevel) {
+    struct Case {
+        const char *what;
+        uint32_t opacity;
+        bool useMask;
+        uint32_t sourceFrame;
+        uint32_t fourthByte; // the copy carries the logo's 255, a blend writes 0
+    } const cases[] = {
+        {"hold at 255", 255, false, 15, 255},
+        {"first fade-out frame at 255", 255, false, 17, 255},
+        {"fade-in below 255", 255, false, 12, 0},
+        {"hold below 255", 254, false, 15, 0},
+        {"mask at 255", 255, true, 15, 0},
+    };
+    for (const Case &c : cases) {
+        Scene scene(c.opacity, c.useMask);
+        TestFrame frame(2, 2, bgra(1, 1, 1, 1));
+        renderLogoFrame(scene.data, c.sourceFrame, frame.view);
+        EXPECT_EQ(frame.at(1, 1) >> 24, c.fourthByte) << c.what;
+    }
+}
+
+TEST(RenderLogoFrame, MaskCapsEveryLevel) {
+    Scene scene(255, true);
+    TestFrame frame(2, 2, bgra(0, 0, 0, 0));
+    renderLogoFrame(scene.data, 15, frame.view);
+    EXPECT_EQ(scene.alphaAt(0, 0), 0u);
+    EXPECT_EQ(scene.alphaAt(1, 0), 255u);
+    EXPECT_EQ(scene.alphaAt(0, 1), 100u);
+    EXPECT_EQ(frame.at(0, 0), bgra(0, 0, 0, 0)) << "blue 0 hides the logo pixel";
+    EXPECT_EQ(frame.at(1, 0), bgra(200, 100, 50, 0)) << "blue 255 shows it at the plain level";
+}
+
+TEST(RenderLogoFrame, NoLoadedLogoDrawsAndChangesNothing) {
+    Scene scene;
+    scene.data.logo = LogoImage{2, 2, nullptr};
+    TestFrame frame(2, 2, 5);
+    renderLogoFrame(scene.data, 15, frame.view);
+    EXPECT_EQ(scene.data.appliedAlpha, 255u);
+    EXPECT_EQ(frame.at(0, 0), 5u);
+
+    Scene masked(200, true);
+    masked.data.mask = LogoImage{2, 2, nullptr};
+    const std::vector<uint32_t> before = masked.logo.pixels;
+    renderLogoFrame(masked.data, 15, frame.view);
+    EXPECT_EQ(masked.data.appliedAlpha, 255u);
+    EXPECT_EQ(masked.logo.pixels, before);
+    EXPECT_EQ(frame.at(0, 0), 5u);
+}
+
+TEST(LogoDefaults, DescribeTheDefaultLogo) {
+    LogoFilterData data;
+    std::memset(&data, 0xCC, sizeof data);
+    setLogoDefaults(data);
+    EXPECT_EQ(data.logoPath[0], '\0');
+    EXPECT_EQ(data.maskPath[0], '\0');
+    EXPECT_EQ(data.x, 630u);
+    EXPECT_EQ(data.y, 485u);
+    EXPECT_EQ(data.opacity, 200u);
+    EXPECT_EQ(data.appliedAlpha, 255u);
+    EXPECT_EQ(data.startFrame, 25u);
+    EXPECT_EQ(data.fadeInLength, 50u);
+    EXPECT_EQ(data.duration, 125u);
+    EXPECT_EQ(data.fadeOutLength, 50u);
+    EXPECT_EQ(data.useMask, 0);
+    EXPECT_EQ(data.logo.pixels, nullptr);
+    EXPECT_EQ(data.logo.width, 0);
+    EXPECT_EQ(data.mask.pixels, nullptr);
+    EXPECT_EQ(data.mask.height, 0);
+    // Left for the parameter and configuration callbacks.
+    EXPECT_EQ(static_cast<uint32_t>(data.frameWidth), 0xCCCCCCCCu);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(data.preview) & 0xFF, 0xCCu);
+}
+
+} // namespace
