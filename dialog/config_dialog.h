@@ -1,0 +1,7 @@
+#pragma once
+
+#include "host/host_abi.h"
+
+// The filter's configuration callback: runs the modal dialog on the instance's record and returns
+// 0 when it was accepted, 1 when cancelled.
+int __cdecl logoConfigProc(FilterActivation *fa, const FilterFunctions *ff, HWND parent);
