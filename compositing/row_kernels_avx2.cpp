@@ -18,26 +18,30 @@ __m256i broadcast32(uint32_t value) {
     return _mm256_set1_epi32(static_cast<int>(value));
 }
 
-// Two pixels per 128-bit half widened to 16 bits per channel, alpha a in all lanes of its pixel.
-__m256i blendChannels(__m256i logo, __m256i frame, __m256i a) {
-    // n = L*a + F*(255 - a) = 255*F + (L - F)*a; exact modulo 2^16 because n <= 65025.
-    const __m256i n = _mm256_add_epi16(_mm256_sub_epi16(_mm256_slli_epi16(frame, 8), frame),
-                                       _mm256_mullo_epi16(_mm256_sub_epi16(logo, frame), a));
+// Bytes of the interleaved logo and frame channels less 128 are signed, the weights a and 255 - a
+// unsigned, so one multiply-add per channel gives a*(L - 128) + (255 - a)*(F - 128) = n - 32640,
+// inside a 16-bit lane without saturation. Flipping the sign bit then adds 32768: n + 128.
+__m256i blendHalf(__m256i channels, __m256i weights) {
+    const __m256i nPlus128 = _mm256_xor_si256(_mm256_maddubs_epi16(weights, channels),
+                                              _mm256_set1_epi16(static_cast<short>(0x8000)));
     // (n + 127) / 255 == ((n + 128) * 257) >> 16 for every n up to 65025.
-    return _mm256_mulhi_epu16(_mm256_add_epi16(n, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+    return _mm256_mulhi_epu16(nPlus128, _mm256_set1_epi16(257));
 }
 
-// Unpacking and packing both work within each 128-bit half, so the pixels keep their order.
+// Shuffles and unpacking work within each 128-bit half, and packing undoes the unpacking.
 __m256i blend8(__m256i logo, __m256i frame) {
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i a = _mm256_srli_epi32(logo, 24);
-    a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
-    const __m256i low =
-        blendChannels(_mm256_unpacklo_epi8(logo, zero), _mm256_unpacklo_epi8(frame, zero),
-                      _mm256_unpacklo_epi32(a, a));
-    const __m256i high =
-        blendChannels(_mm256_unpackhi_epi8(logo, zero), _mm256_unpackhi_epi8(frame, zero),
-                      _mm256_unpackhi_epi32(a, a));
+    const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i l = _mm256_xor_si256(logo, bias), f = _mm256_xor_si256(frame, bias);
+    // Each pixel's alpha byte spread over its eight channel bytes, then every second byte inverted.
+    const __m256i alphaLow = _mm256_setr_epi8(3, 3, 3, 3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7, 3, 3,
+                                              3, 3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7);
+    const __m256i alphaHigh = _mm256_add_epi8(alphaLow, _mm256_set1_epi8(8));
+    const __m256i invertSecond = _mm256_set1_epi16(static_cast<short>(0xFF00));
+    const __m256i weightsLow = _mm256_xor_si256(_mm256_shuffle_epi8(logo, alphaLow), invertSecond);
+    const __m256i weightsHigh =
+        _mm256_xor_si256(_mm256_shuffle_epi8(logo, alphaHigh), invertSecond);
+    const __m256i low = blendHalf(_mm256_unpacklo_epi8(l, f), weightsLow);
+    const __m256i high = blendHalf(_mm256_unpackhi_epi8(l, f), weightsHigh);
     return _mm256_and_si256(_mm256_packus_epi16(low, high), broadcast32(0x00FFFFFFu));
 }
 
@@ -49,19 +53,29 @@ void blendRow(uint32_t *dst, const uint32_t *src, std::size_t count) {
         kSse2RowKernels.blendRow(dst + i, src + i, count - i);
 }
 
+// Pixels from the row's start to the first 32-byte boundary of dst, so that the body's stores
+// never straddle a cache line; 0 when dst is not even pixel-aligned.
+std::size_t alignmentOffset(const uint32_t *dst) {
+    const std::size_t address = reinterpret_cast<std::size_t>(dst);
+    return address % 4 ? 0 : (0u - address) % 32 / 4;
+}
+
 void copyRow(uint32_t *dst, const uint32_t *src, std::size_t count) {
-    std::size_t i = 0;
+    if (count < 8) {
+        kSse2RowKernels.copyRow(dst, src, count);
+        return;
+    }
+    // The first and last eight pixels go unaligned; the aligned body overlaps them.
+    store8(dst, load8(src));
+    std::size_t i = alignmentOffset(dst);
     for (; i + 16 <= count; i += 16) {
         const __m256i a = load8(src + i), b = load8(src + i + 8);
         store8(dst + i, a);
         store8(dst + i + 8, b);
     }
-    if (i + 8 <= count) {
+    if (i + 8 <= count)
         store8(dst + i, load8(src + i));
-        i += 8;
-    }
-    if (i < count)
-        kSse2RowKernels.copyRow(dst + i, src + i, count - i);
+    store8(dst + count - 8, load8(src + count - 8));
 }
 
 __m256i withAlpha(__m256i pixels, __m256i alphaBytes) {

@@ -62,8 +62,22 @@ void blendRow(uint32_t *dst, const uint32_t *src, std::size_t count) {
         store1(dst + i, blend4(load1(src + i), load1(dst + i)));
 }
 
+// Pixels from the row's start to the first 16-byte boundary of dst, so that the body's stores
+// never straddle a cache line; 0 when dst is not even pixel-aligned.
+std::size_t alignmentOffset(const uint32_t *dst) {
+    const std::size_t address = reinterpret_cast<std::size_t>(dst);
+    return address % 4 ? 0 : (0u - address) % 16 / 4;
+}
+
 void copyRow(uint32_t *dst, const uint32_t *src, std::size_t count) {
-    std::size_t i = 0;
+    if (count < 4) {
+        for (std::size_t i = 0; i < count; ++i)
+            dst[i] = src[i];
+        return;
+    }
+    // The first and last four pixels go unaligned; the aligned body overlaps them.
+    store4(dst, load4(src));
+    std::size_t i = alignmentOffset(dst);
     for (; i + 16 <= count; i += 16) {
         const __m128i a = load4(src + i), b = load4(src + i + 4);
         const __m128i c = load4(src + i + 8), d = load4(src + i + 12);
@@ -74,12 +88,7 @@ void copyRow(uint32_t *dst, const uint32_t *src, std::size_t count) {
     }
     for (; i + 4 <= count; i += 4)
         store4(dst + i, load4(src + i));
-    if (count - i >= 2) {
-        store2(dst + i, load2(src + i));
-        i += 2;
-    }
-    if (i < count)
-        dst[i] = src[i];
+    store4(dst + count - 4, load4(src + count - 4));
 }
 
 __m128i withAlpha(__m128i pixels, __m128i alphaBytes) {
