@@ -45,19 +45,26 @@ __m256i blend8(__m256i logo, __m256i frame) {
     return _mm256_and_si256(_mm256_packus_epi16(low, high), broadcast32(0x00FFFFFFu));
 }
 
-void blendRow(uint32_t *dst, const uint32_t *src, std::size_t count) {
-    std::size_t i = 0;
-    for (; i + 8 <= count; i += 8)
-        store8(dst + i, blend8(load8(src + i), load8(dst + i)));
-    if (i < count)
-        kSse2RowKernels.blendRow(dst + i, src + i, count - i);
-}
-
 // Pixels from the row's start to the first 32-byte boundary of dst, so that the body's stores
 // never straddle a cache line; 0 when dst is not even pixel-aligned.
 std::size_t alignmentOffset(const uint32_t *dst) {
     const std::size_t address = reinterpret_cast<std::size_t>(dst);
     return address % 4 ? 0 : (0u - address) % 32 / 4;
+}
+
+void blendRow(uint32_t *dst, const uint32_t *src, std::size_t count) {
+    if (count < 8) {
+        kSse2RowKernels.blendRow(dst, src, count);
+        return;
+    }
+    // The first and last eight pixels are blended from the frame as it was and stored last, over
+    // the same results of the aligned body.
+    const __m256i first = blend8(load8(src), load8(dst));
+    const __m256i last = blend8(load8(src + count - 8), load8(dst + count - 8));
+    for (std::size_t i = alignmentOffset(dst); i + 8 <= count; i += 8)
+        store8(dst + i, blend8(load8(src + i), load8(dst + i)));
+    store8(dst, first);
+    store8(dst + count - 8, last);
 }
 
 void copyRow(uint32_t *dst, const uint32_t *src, std::size_t count) {

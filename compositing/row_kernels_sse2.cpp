@@ -50,23 +50,32 @@ __m128i blend4(__m128i logo, __m128i frame) {
     return _mm_and_si128(_mm_packus_epi16(low, high), broadcast32(0x00FFFFFFu));
 }
 
-void blendRow(uint32_t *dst, const uint32_t *src, std::size_t count) {
-    std::size_t i = 0;
-    for (; i + 4 <= count; i += 4)
-        store4(dst + i, blend4(load4(src + i), load4(dst + i)));
-    if (count - i >= 2) {
-        store2(dst + i, blend4(load2(src + i), load2(dst + i)));
-        i += 2;
-    }
-    if (i < count)
-        store1(dst + i, blend4(load1(src + i), load1(dst + i)));
-}
-
 // Pixels from the row's start to the first 16-byte boundary of dst, so that the body's stores
 // never straddle a cache line; 0 when dst is not even pixel-aligned.
 std::size_t alignmentOffset(const uint32_t *dst) {
     const std::size_t address = reinterpret_cast<std::size_t>(dst);
     return address % 4 ? 0 : (0u - address) % 16 / 4;
+}
+
+void blendRow(uint32_t *dst, const uint32_t *src, std::size_t count) {
+    if (count < 4) {
+        std::size_t i = 0;
+        if (count >= 2) {
+            store2(dst, blend4(load2(src), load2(dst)));
+            i = 2;
+        }
+        if (i < count)
+            store1(dst + i, blend4(load1(src + i), load1(dst + i)));
+        return;
+    }
+    // The first and last four pixels are blended from the frame as it was and stored last, over
+    // the same results of the aligned body.
+    const __m128i first = blend4(load4(src), load4(dst));
+    const __m128i last = blend4(load4(src + count - 4), load4(dst + count - 4));
+    for (std::size_t i = alignmentOffset(dst); i + 4 <= count; i += 4)
+        store4(dst + i, blend4(load4(src + i), load4(dst + i)));
+    store4(dst, first);
+    store4(dst + count - 4, last);
 }
 
 void copyRow(uint32_t *dst, const uint32_t *src, std::size_t count) {
