@@ -1,6 +1,6 @@
 // Built with -mavx2 and only ever run after CPUID said yes: include nothing that defines inline
-// functions, or the linker might keep an AVX2 copy of one for every caller. Fewer than eight
-// pixels left at the end of a row go to the SSE2 kernels.
+// functions, or the linker might keep an AVX2 copy of one for every caller. Rows shorter than
+// eight pixels, and the last few pixels of an alpha span, go to the SSE2 kernels.
 #include "row_kernels.h"
 
 #include <immintrin.h>
