@@ -28,6 +28,16 @@ class Lifecycle : public PluginTest {
         writeTestBitmap("logo_32bit.bmp", 2, 2, kLogo, 32);
         writeTestBitmap("logo_compressed.bmp", 2, 2, kLogo);
         setBitmapCompression("logo_compressed.bmp", 1);
+
+        // The runtime inside the module allocates for good on first use (the guard of a
+        // thread-safe static): one pass first, so that only what the callbacks hold is counted.
+        HostSession &s = logoInstance(ExceptMode::Returns, true);
+        ASSERT_TRUE(startPass(s));
+        FrameImage frame = filledFrame(4, 3, kFramePixel);
+        runFrame(s, frame, 11);
+        endPass(s);
+        session.reset();
+        markModuleHeap();
     }
 
     // logo.bmp at (1, 0), opacity 200; window from frame 10: fade-in 4, hold 3, fade-out 4.
@@ -60,8 +70,8 @@ class Lifecycle : public PluginTest {
     void expectAllReleased() {
         EXPECT_EQ(record().logo.pixels, nullptr);
         EXPECT_EQ(record().mask.pixels, nullptr);
-        EXPECT_EQ(liveModuleBlocks(), 0u);
-        EXPECT_EQ(strayModuleFrees(), 0);
+        EXPECT_EQ(moduleBlocksSinceMark(), 0u);
+        EXPECT_EQ(strayModuleFreesSinceMark(), 0);
     }
 };
 
@@ -200,7 +210,7 @@ TEST_F(Lifecycle, EndIsSafeRightAfterInitAndTwice) {
     EXPECT_EQ(s.definition.endProc(&s.activation, &s.functions), 0);
     expectAllReleased();
     ASSERT_EQ(s.definition.startProc(&s.activation, &s.functions), 0);
-    EXPECT_EQ(liveModuleBlocks(), 2u);
+    EXPECT_EQ(moduleBlocksSinceMark(), 2u);
     EXPECT_EQ(s.definition.endProc(&s.activation, &s.functions), 0);
     EXPECT_EQ(s.definition.endProc(&s.activation, &s.functions), 0);
     expectAllReleased();
@@ -212,7 +222,7 @@ TEST_F(Lifecycle, StartWithoutEndReleasesTheEarlierBuffers) {
     HostSession &s = logoInstance(ExceptMode::Returns, true);
     ASSERT_TRUE(startPass(s));
     ASSERT_TRUE(startPass(s));
-    EXPECT_EQ(liveModuleBlocks(), 2u) << "one logo and one mask";
+    EXPECT_EQ(moduleBlocksSinceMark(), 2u) << "one logo and one mask";
     endPass(s);
     expectAllReleased();
 }

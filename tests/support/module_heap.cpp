@@ -8,6 +8,7 @@ namespace {
 void *(__cdecl *realMalloc)(std::size_t) = nullptr;
 void(__cdecl *realFree)(void *) = nullptr;
 std::set<void *> live;
+std::set<void *> liveAtMark;
 int strays = 0;
 
 void *__cdecl countingMalloc(std::size_t size) {
@@ -62,16 +63,24 @@ bool watchModuleHeap(HMODULE module) {
     realFree = reinterpret_cast<void(__cdecl *)(void *)>(
         reinterpret_cast<void (*)()>(GetProcAddress(crt, "free")));
     live.clear();
-    strays = 0;
+    markModuleHeap();
     return realMalloc && realFree &&
            patchImport(module, "msvcrt.dll", "malloc", reinterpret_cast<void *>(countingMalloc)) &&
            patchImport(module, "msvcrt.dll", "free", reinterpret_cast<void *>(countingFree));
 }
 
-std::size_t liveModuleBlocks() {
-    return live.size();
+void markModuleHeap() {
+    liveAtMark = live;
+    strays = 0;
 }
 
-int strayModuleFrees() {
+std::size_t moduleBlocksSinceMark() {
+    std::size_t count = 0;
+    for (void *block : live)
+        count += liveAtMark.count(block) == 0;
+    return count;
+}
+
+int strayModuleFreesSinceMark() {
     return strays;
 }
