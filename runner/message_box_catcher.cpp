@@ -19,8 +19,11 @@ std::string windowText(HWND window) {
     return text;
 }
 
-// Message boxes are dialogs; the thread's other windows (the platform's own among them) are not.
-bool isDialog(HWND window) {
+// A message box is a dialog of this thread. Wine also reports activations of other processes'
+// windows to the hook, and the thread's other windows (the platform's own) are no dialogs.
+bool isOwnDialog(HWND window) {
+    if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
+        return false;
     char className[16] = "";
     GetClassNameA(window, className, sizeof className);
     return std::strcmp(className, "#32770") == 0;
@@ -28,7 +31,7 @@ bool isDialog(HWND window) {
 
 LRESULT CALLBACK onCbtEvent(int code, WPARAM wParam, LPARAM lParam) {
     HWND window = reinterpret_cast<HWND>(wParam);
-    if (code == HCBT_ACTIVATE && isDialog(window)) {
+    if (code == HCBT_ACTIVATE && isOwnDialog(window)) {
         closing.erase(
             std::remove_if(closing.begin(), closing.end(), [](HWND w) { return !IsWindow(w); }),
             closing.end());
