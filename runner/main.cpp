@@ -34,9 +34,10 @@ int configure(HostSession &session, const RunnerOptions &options) {
     }
     stopCatchingMessageBoxes(); // the dialog is a dialog window too, and the user answers it
     const int result = configureFilter(session, nullptr);
-    startCatchingMessageBoxes();
     if (session.passRunning)
         endPass(session);
+    if (!startCatchingMessageBoxes())
+        return fail("cannot watch for message boxes, which would wait for a user");
     return result == 0 ? 0 : fail("the configuration was cancelled or failed");
 }
 
@@ -86,7 +87,10 @@ int main(int argc, char **argv) {
         unloadModuleLibrary(library);
         return fail(options.modulePath + ": no unwind table found; --except-throws needs one");
     }
-    startCatchingMessageBoxes();
+    if (!startCatchingMessageBoxes()) {
+        unloadModuleLibrary(library);
+        return fail("cannot watch for message boxes, which would wait for a user");
+    }
     const int status = runModule(library.entry, options);
     stopCatchingMessageBoxes();
     unloadModuleLibrary(library);

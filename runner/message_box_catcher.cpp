@@ -48,9 +48,10 @@ LRESULT CALLBACK onCbtEvent(int code, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
-void startCatchingMessageBoxes() {
+bool startCatchingMessageBoxes() {
     if (!hook)
         hook = SetWindowsHookExA(WH_CBT, onCbtEvent, nullptr, GetCurrentThreadId());
+    return hook != nullptr;
 }
 
 void stopCatchingMessageBoxes() {

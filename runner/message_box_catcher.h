@@ -12,7 +12,8 @@ struct CaughtMessageBox {
     std::string text;
 };
 
-void startCatchingMessageBoxes();
+// False when no hook could be set: a box would then wait for a user.
+bool startCatchingMessageBoxes();
 void stopCatchingMessageBoxes();
 // The boxes caught since the last call, in order.
 std::vector<CaughtMessageBox> takeCaughtMessageBoxes();

@@ -17,7 +17,7 @@ std::string besideTestProgram(const char *name) {
 void PluginTest::SetUp() {
     std::string error;
     ASSERT_TRUE(loadModuleLibrary(besideTestProgram("tavrel.vdf"), library, error)) << error;
-    startCatchingMessageBoxes();
+    ASSERT_TRUE(startCatchingMessageBoxes()) << "a message box would wait for a user";
 }
 
 void PluginTest::TearDown() {
