@@ -7,6 +7,7 @@
 #include "compositing/row_kernels.h"
 #include "compositing_case.h"
 #include "fuzz_check.h"
+#include "tests/reliability/placement_model.h"
 
 #include <algorithm>
 #include <cstring>
@@ -70,16 +71,11 @@ uint32_t blendPixel(uint32_t logo, uint32_t frame) {
     return mixed;
 }
 
-// Placement: the top-left corner at (x, y) read as signed, pulled back at the right and bottom
-// edges, whatever still lies outside the frame left out.
+// Each frame pixel the placed logo covers gets the logo pixel, copied or mixed in.
 std::vector<uint32_t> modelDraw(const FrameLayout &frame, std::vector<uint32_t> words,
                                 const std::vector<uint32_t> &logo, int32_t logoWidth,
                                 int32_t logoHeight, uint32_t x, uint32_t y, bool blend) {
-    int64_t left = static_cast<int32_t>(x), top = static_cast<int32_t>(y);
-    if (left + logoWidth > frame.width)
-        left = frame.width - logoWidth;
-    if (top + logoHeight > frame.height)
-        top = frame.height - logoHeight;
+    const auto [left, top] = placedOrigin(frame.width, frame.height, logoWidth, logoHeight, x, y);
     for (int32_t r = 0; r < frame.height; ++r)
         for (int32_t col = 0; col < frame.width; ++col) {
             const int64_t lc = col - left, lr = r - top;

@@ -1,5 +1,6 @@
 // The soak in tavrel.vdf under Wine: after every pass the module holds no heap block of its own,
 // and from pass 1,000 to the last the process holds no more than a small fixed tolerance beyond.
+#include "crash_report.h"
 #include "module_heap.h"
 #include "plugin_test.h"
 #include "process_memory.h"
@@ -14,6 +15,7 @@ constexpr std::size_t kCommittedTolerance = 256 * 1024;
 using ModuleSoak = PluginTest;
 
 TEST_F(ModuleSoak, MemoryStaysFlatFromTheFirstThousandPassesToTheLast) {
+    reportCrashesAndExit();
     ASSERT_TRUE(watchModuleHeap(library.handle));
     writeSoakBitmaps();
     HostSession &s = openInstance();
@@ -26,6 +28,7 @@ TEST_F(ModuleSoak, MemoryStaysFlatFromTheFirstThousandPassesToTheLast) {
         if (k == kMeasuredFrom)
             before = processMemory();
         const SoakPlan plan = soakPlan(k);
+        setCrashContext("pass " + std::to_string(k));
         ASSERT_EQ(runSoakPass(s, plan), "") << "pass " << k;
         ASSERT_EQ(takeCaughtMessageBoxes().size(), plan.formatBox ? 1u : 0u) << "pass " << k;
         ASSERT_EQ(moduleBlocksSinceMark(), 0u) << "pass " << k;
