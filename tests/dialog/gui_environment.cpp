@@ -1,0 +1,49 @@
+// What a host does before it opens the dialog, done once for the whole test program.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char kDesktopSizes[] = "Software\\Wine\\Explorer\\Desktops";
+
+// The dialog runs on a Wine virtual desktop of this program's own: Xvfb has no window manager,
+// for which Wine would wait two seconds at every window it hides, and test programs running
+// side by side cannot take the focus from each other's dialogs.
+class GuiEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        desktop_ = "tavrel-dialog-test-" + std::to_string(GetCurrentProcessId());
+        ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, kDesktopSizes, desktop_.c_str(), REG_SZ,
+                                  "800x600", sizeof "800x600"),
+                  ERROR_SUCCESS);
+        const HDESK desktop =
+            CreateDesktopA(desktop_.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+        ASSERT_NE(desktop, nullptr);
+        ASSERT_TRUE(SetThreadDesktop(desktop));
+
+        // The host registers the common controls; the plug-in never does.
+        INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
+        ASSERT_TRUE(InitCommonControlsEx(&controls));
+    }
+
+    void TearDown() override {
+        HKEY sizes;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktopSizes, 0, KEY_SET_VALUE, &sizes) ==
+            ERROR_SUCCESS) {
+            RegDeleteValueA(sizes, desktop_.c_str());
+            RegCloseKey(sizes);
+        }
+    }
+
+  private:
+    std::string desktop_;
+};
+
+const auto *const registered = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+} // namespace
