@@ -28,7 +28,8 @@ std::optional<uint32_t> fadeLevelAt(const LogoFilterData &data, uint32_t sourceF
     return level & 0xFFu;
 }
 
-void renderLogoFrame(LogoFilterData &data, uint32_t sourceFrame, const FrameBuffer &frame) {
+void renderLogoFrame(const RowKernels &kernels, LogoFilterData &data, uint32_t sourceFrame,
+                     const FrameBuffer &frame) {
     const std::optional<uint32_t> level = fadeLevelAt(data, sourceFrame);
     if (!level)
         return;
@@ -38,13 +39,17 @@ void renderLogoFrame(LogoFilterData &data, uint32_t sourceFrame, const FrameBuff
     if (*level != data.appliedAlpha) {
         data.appliedAlpha = *level;
         if (data.useMask)
-            setMaskedAlpha(data.logo, data.mask, *level);
+            setMaskedAlpha(kernels, data.logo, data.mask, *level);
         else
-            setUniformAlpha(data.logo, *level);
+            setUniformAlpha(kernels, data.logo, *level);
     }
 
     if (!data.useMask && *level == 255)
-        copyLogoOpaque(frame, data.logo, data.x, data.y);
+        copyLogoOpaque(kernels, frame, data.logo, data.x, data.y);
     else
-        blendLogo(frame, data.logo, data.x, data.y);
+        blendLogo(kernels, frame, data.logo, data.x, data.y);
+}
+
+void renderLogoFrame(LogoFilterData &data, uint32_t sourceFrame, const FrameBuffer &frame) {
+    renderLogoFrame(selectRowKernels(), data, sourceFrame, frame);
 }

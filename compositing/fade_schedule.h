@@ -2,6 +2,7 @@
 
 #include "frame_buffer.h"
 #include "logo_filter_data.h"
+#include "row_kernels.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,3 +14,7 @@ std::optional<uint32_t> fadeLevelAt(const LogoFilterData &data, uint32_t sourceF
 // The per-frame procedure: brings the logo's alpha in line with the frame's level (only when the
 // level changed) and draws the logo into the frame. Frames outside the window stay untouched.
 void renderLogoFrame(LogoFilterData &data, uint32_t sourceFrame, const FrameBuffer &frame);
+
+// The same with a given set of row kernels instead of the selected one.
+void renderLogoFrame(const RowKernels &kernels, LogoFilterData &data, uint32_t sourceFrame,
+                     const FrameBuffer &frame);

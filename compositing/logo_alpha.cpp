@@ -1,6 +1,5 @@
 #include "logo_alpha.h"
 
-#include <algorithm>
 #include <cstddef>
 
 namespace {
@@ -13,18 +12,20 @@ std::size_t pixelCount(const LogoImage &image) {
 
 } // namespace
 
+void setUniformAlpha(const RowKernels &kernels, LogoImage &image, uint32_t level) {
+    kernels.uniformAlphaSpan(image.pixels, pixelCount(image), static_cast<uint8_t>(level));
+}
+
+void setMaskedAlpha(const RowKernels &kernels, LogoImage &image, const LogoImage &mask,
+                    uint32_t level) {
+    kernels.maskedAlphaSpan(image.pixels, mask.pixels, pixelCount(image),
+                            static_cast<uint8_t>(level));
+}
+
 void setUniformAlpha(LogoImage &image, uint32_t level) {
-    const uint32_t alpha = (level & 0xFFu) << 24;
-    const std::size_t count = pixelCount(image);
-    for (std::size_t i = 0; i < count; ++i)
-        image.pixels[i] = (image.pixels[i] & 0x00FFFFFFu) | alpha;
+    setUniformAlpha(selectRowKernels(), image, level);
 }
 
 void setMaskedAlpha(LogoImage &image, const LogoImage &mask, uint32_t level) {
-    const uint32_t cap = level & 0xFFu;
-    const std::size_t count = pixelCount(image);
-    for (std::size_t i = 0; i < count; ++i) {
-        const uint32_t alpha = std::min(mask.pixels[i] & 0xFFu, cap);
-        image.pixels[i] = (image.pixels[i] & 0x00FFFFFFu) | (alpha << 24);
-    }
+    setMaskedAlpha(selectRowKernels(), image, mask, level);
 }

@@ -2,6 +2,7 @@
 
 #include "frame_buffer.h"
 #include "logo_filter_data.h"
+#include "row_kernels.h"
 
 #include <cstdint>
 
@@ -11,3 +12,9 @@ void copyLogoOpaque(const FrameBuffer &frame, const LogoImage &logo, uint32_t x,
 // Mixes each logo pixel into the frame by its alpha byte, rounding half up; the frame pixel's
 // fourth byte becomes 0.
 void blendLogo(const FrameBuffer &frame, const LogoImage &logo, uint32_t x, uint32_t y);
+
+// The same with a given set of row kernels instead of the selected one.
+void copyLogoOpaque(const RowKernels &kernels, const FrameBuffer &frame, const LogoImage &logo,
+                    uint32_t x, uint32_t y);
+void blendLogo(const RowKernels &kernels, const FrameBuffer &frame, const LogoImage &logo,
+               uint32_t x, uint32_t y);

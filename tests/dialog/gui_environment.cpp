@@ -11,9 +11,9 @@ namespace {
 
 const char kDesktopSizes[] = "Software\\Wine\\Explorer\\Desktops";
 
-// The dialog runs on a Wine virtual desktop of this program's own: Xvfb has no window manager,
-// for which Wine would wait two seconds at every window it hides, and test programs running
-// side by side cannot take the focus from each other's dialogs.
+// The dialog runs on a Wine virtual desktop of this program's own. On the shared X screen, test
+// programs running side by side take the focus from each other's windows, and every focus lost
+// is an EN_KILLFOCUS that the dialog acts on.
 class GuiEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {

@@ -1,0 +1,94 @@
+#include "bench_cases.h"
+
+#include "compositing/fade_schedule.h"
+#include "compositing/logo_alpha.h"
+#include "compositing/logo_draw.h"
+#include "compositing/row_kernels.h"
+
+#include <cstring>
+#include <memory>
+#include <random>
+
+namespace {
+
+// A frame with a logo and a mask of the logo's size, all random, the logo placed near the
+// bottom-right corner as the default position puts it.
+struct Scene {
+    std::string name;
+    std::vector<uint32_t> framePixels, logoPixels, maskPixels, copyTarget;
+    FrameBuffer frame;
+    LogoImage logo, mask;
+    uint32_t x, y;
+
+    Scene(int32_t logoW, int32_t logoH, int32_t frameW, int32_t frameH)
+        : name(std::to_string(logoW) + "x" + std::to_string(logoH) + "@" + std::to_string(frameW) +
+               "x" + std::to_string(frameH)),
+          framePixels(static_cast<std::size_t>(frameW) * frameH),
+          logoPixels(static_cast<std::size_t>(logoW) * logoH), maskPixels(logoPixels.size()),
+          copyTarget(logoPixels.size()), frame{framePixels.data(), frameW, frameH, frameW * 4},
+          logo{logoW, logoH, logoPixels.data()}, mask{logoW, logoH, maskPixels.data()},
+          x(static_cast<uint32_t>(frameW - logoW - 10)),
+          y(static_cast<uint32_t>(frameH - logoH - 10)) {
+        std::mt19937 random(1);
+        for (auto *pixels : {&framePixels, &logoPixels, &maskPixels})
+            for (uint32_t &p : *pixels)
+                p = random();
+    }
+    double pixels() const { return static_cast<double>(logoPixels.size()); }
+};
+
+// The default window: fade-in 50, hold 125, fade-out 50, frames 25 to 250.
+void addWindowCases(std::vector<BenchCase> &cases, const std::shared_ptr<Scene> &scene,
+                    const RowKernels &kernels, uint32_t opacity, bool useMask) {
+    auto data = std::make_shared<LogoFilterData>();
+    setLogoDefaults(*data);
+    data->x = scene->x;
+    data->y = scene->y;
+    data->opacity = opacity;
+    data->useMask = useMask;
+    data->logo = scene->logo;
+    data->mask = scene->mask;
+    const uint32_t first = data->startFrame;
+    const uint32_t last = first + data->fadeInLength + data->duration + data->fadeOutLength;
+    cases.push_back({useMask ? "window_masked" : "window", scene->name, kernels.name,
+                     static_cast<double>(last - first + 1), [scene, data, &kernels, first, last] {
+                         for (uint32_t f = first; f <= last; ++f)
+                             renderLogoFrame(kernels, *data, f, scene->frame);
+                     }});
+}
+
+} // namespace
+
+std::vector<BenchCase> benchCases() {
+    const RunnableRowKernels runnable = runnableRowKernels();
+    std::vector<BenchCase> cases;
+    for (auto scene : {std::make_shared<Scene>(640, 360, 1920, 1080),
+                       std::make_shared<Scene>(100, 100, 720, 576)}) {
+        const double px = scene->pixels();
+        for (int k = 0; k < runnable.count; ++k) {
+            const RowKernels &kernels = *runnable.sets[k];
+            cases.push_back({"blend", scene->name, kernels.name, px, [scene, &kernels] {
+                                 blendLogo(kernels, scene->frame, scene->logo, scene->x, scene->y);
+                             }});
+            cases.push_back({"copy", scene->name, kernels.name, px, [scene, &kernels] {
+                                 copyLogoOpaque(kernels, scene->frame, scene->logo, scene->x,
+                                                scene->y);
+                             }});
+            cases.push_back({"uniform_alpha", scene->name, kernels.name, px,
+                             [scene, &kernels] { setUniformAlpha(kernels, scene->logo, 200); }});
+            cases.push_back({"masked_alpha", scene->name, kernels.name, px, [scene, &kernels] {
+                                 setMaskedAlpha(kernels, scene->logo, scene->mask, 200);
+                             }});
+        }
+        // The bound for the copy: the same bytes in one block.
+        cases.push_back({"copy", scene->name, "memcpy", px, [scene] {
+                             std::memcpy(scene->copyTarget.data(), scene->logoPixels.data(),
+                                         scene->logoPixels.size() * sizeof(uint32_t));
+                         }});
+        for (int k = 0; k < runnable.count; ++k) {
+            addWindowCases(cases, scene, *runnable.sets[k], 255, false);
+            addWindowCases(cases, scene, *runnable.sets[k], 200, true);
+        }
+    }
+    return cases;
+}

@@ -1,0 +1,115 @@
+// Built with -mavx2 and only ever run after CPUID said yes: include nothing that defines inline
+// functions, or the linker might keep an AVX2 copy of one for every caller. Rows shorter than
+// eight pixels, and the last few pixels of an alpha span, go to the SSE2 kernels.
+#include "row_kernels.h"
+
+#include <immintrin.h>
+
+namespace {
+
+__m256i load8(const uint32_t *p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+void store8(uint32_t *p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v);
+}
+
+__m256i broadcast32(uint32_t value) {
+    return _mm256_set1_epi32(static_cast<int>(value));
+}
+
+// Bytes of the interleaved logo and frame channels less 128 are signed, the weights a and 255 - a
+// unsigned, so one multiply-add per channel gives a*(L - 128) + (255 - a)*(F - 128) = n - 32640,
+// inside a 16-bit lane without saturation. Flipping the sign bit then adds 32768: n + 128.
+__m256i blendHalf(__m256i channels, __m256i weights) {
+    const __m256i nPlus128 = _mm256_xor_si256(_mm256_maddubs_epi16(weights, channels),
+                                              _mm256_set1_epi16(static_cast<short>(0x8000)));
+    // (n + 127) / 255 == ((n + 128) * 257) >> 16 for every n up to 65025.
+    return _mm256_mulhi_epu16(nPlus128, _mm256_set1_epi16(257));
+}
+
+// Shuffles and unpacking work within each 128-bit half, and packing undoes the unpacking.
+__m256i blend8(__m256i logo, __m256i frame) {
+    const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i l = _mm256_xor_si256(logo, bias), f = _mm256_xor_si256(frame, bias);
+    // Each pixel's alpha byte spread over its eight channel bytes, then every second byte inverted.
+    const __m256i alphaLow = _mm256_setr_epi8(3, 3, 3, 3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7, 3, 3,
+                                              3, 3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7);
+    const __m256i alphaHigh = _mm256_add_epi8(alphaLow, _mm256_set1_epi8(8));
+    const __m256i invertSecond = _mm256_set1_epi16(static_cast<short>(0xFF00));
+    const __m256i weightsLow = _mm256_xor_si256(_mm256_shuffle_epi8(logo, alphaLow), invertSecond);
+    const __m256i weightsHigh =
+        _mm256_xor_si256(_mm256_shuffle_epi8(logo, alphaHigh), invertSecond);
+    const __m256i low = blendHalf(_mm256_unpacklo_epi8(l, f), weightsLow);
+    const __m256i high = blendHalf(_mm256_unpackhi_epi8(l, f), weightsHigh);
+    return _mm256_and_si256(_mm256_packus_epi16(low, high), broadcast32(0x00FFFFFFu));
+}
+
+// Pixels from the row's start to the first 32-byte boundary of dst, so that the body's stores
+// never straddle a cache line; 0 when dst is not even pixel-aligned.
+std::size_t alignmentOffset(const uint32_t *dst) {
+    const std::size_t address = reinterpret_cast<std::size_t>(dst);
+    return address % 4 ? 0 : (0u - address) % 32 / 4;
+}
+
+void blendRow(uint32_t *dst, const uint32_t *src, std::size_t count) {
+    if (count < 8) {
+        kSse2RowKernels.blendRow(dst, src, count);
+        return;
+    }
+    // The first and last eight pixels are blended from the frame as it was and stored last, over
+    // the same results of the aligned body.
+    const __m256i first = blend8(load8(src), load8(dst));
+    const __m256i last = blend8(load8(src + count - 8), load8(dst + count - 8));
+    for (std::size_t i = alignmentOffset(dst); i + 8 <= count; i += 8)
+        store8(dst + i, blend8(load8(src + i), load8(dst + i)));
+    store8(dst, first);
+    store8(dst + count - 8, last);
+}
+
+void copyRow(uint32_t *dst, const uint32_t *src, std::size_t count) {
+    if (count < 8) {
+        kSse2RowKernels.copyRow(dst, src, count);
+        return;
+    }
+    // The first and last eight pixels go unaligned; the aligned body overlaps them.
+    store8(dst, load8(src));
+    std::size_t i = alignmentOffset(dst);
+    for (; i + 16 <= count; i += 16) {
+        const __m256i a = load8(src + i), b = load8(src + i + 8);
+        store8(dst + i, a);
+        store8(dst + i + 8, b);
+    }
+    if (i + 8 <= count)
+        store8(dst + i, load8(src + i));
+    store8(dst + count - 8, load8(src + count - 8));
+}
+
+__m256i withAlpha(__m256i pixels, __m256i alphaBytes) {
+    return _mm256_or_si256(_mm256_and_si256(pixels, broadcast32(0x00FFFFFFu)), alphaBytes);
+}
+
+void uniformAlphaSpan(uint32_t *pixels, std::size_t count, uint8_t alpha) {
+    const __m256i top = broadcast32(static_cast<uint32_t>(alpha) << 24);
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        store8(pixels + i, withAlpha(load8(pixels + i), top));
+    if (i < count)
+        kSse2RowKernels.uniformAlphaSpan(pixels + i, count - i, alpha);
+}
+
+void maskedAlphaSpan(uint32_t *pixels, const uint32_t *mask, std::size_t count, uint8_t cap) {
+    const __m256i top = broadcast32(static_cast<uint32_t>(cap) << 24);
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        // The mask's blue byte moved to the alpha byte and capped; the other bytes 0.
+        const __m256i alpha = _mm256_min_epu8(_mm256_slli_epi32(load8(mask + i), 24), top);
+        store8(pixels + i, withAlpha(load8(pixels + i), alpha));
+    }
+    if (i < count)
+        kSse2RowKernels.maskedAlphaSpan(pixels + i, mask + i, count - i, cap);
+}
+
+} // namespace
+
+const RowKernels kAvx2RowKernels = {"avx2", blendRow, copyRow, uniformAlphaSpan, maskedAlphaSpan};
