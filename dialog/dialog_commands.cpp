@@ -9,14 +9,14 @@
 
 namespace {
 
-INT_PTR close(HWND dialog, const LogoFilterData &data, int result) {
+INT_PTR closeDialog(HWND dialog, const LogoFilterData &data, int result) {
     previewClose(data);
     EndDialog(dialog, result);
     return TRUE;
 }
 
 // The text of a path edit is taken only as it loses the focus, and then always restarts the
-// filter system, changed or not.
+// filter system, changed or not. Only the logo path decides which other controls are enabled.
 INT_PTR leavePathEdit(HWND dialog, LogoFilterData &data, int edit, char *path, WORD code) {
     if (code != EN_KILLFOCUS)
         return TRUE;
@@ -27,6 +27,7 @@ INT_PTR leavePathEdit(HWND dialog, LogoFilterData &data, int edit, char *path, W
     return TRUE;
 }
 
+// Nothing chosen, nothing changed.
 INT_PTR browse(HWND dialog, LogoFilterData &data, int edit, char *path) {
     const char *chosen = chooseImageFile(dialog, path);
     if (!chosen)
@@ -52,9 +53,9 @@ INT_PTR onLogoDialogCommand(HWND dialog, LogoFilterData &data, WPARAM wParam, LP
     const WORD code = HIWORD(wParam);
     switch (LOWORD(wParam)) {
     case IDOK:
-        return close(dialog, data, 0);
+        return closeDialog(dialog, data, 0);
     case IDCANCEL:
-        return close(dialog, data, 1);
+        return closeDialog(dialog, data, 1);
     case IDC_PREVIEW:
         previewToggle(data, dialog);
         return TRUE;

@@ -58,6 +58,18 @@ class ConfigDialog : public ::testing::Test {
         record.frameHeight = 576;
     }
 
+    // The host's configuration call with this preview (null: none), driven by the steps.
+    int configure(IFilterPreview *preview, std::vector<Step> steps) {
+        FilterActivation fa = {};
+        fa.filter = &filter;
+        fa.filter_data = &record;
+        fa.ifp = preview;
+        return runConfigDialog([&] { return filter.configProc(&fa, nullptr, nullptr); },
+                               std::move(steps));
+    }
+
+    FilterDefinition filter = *tavrelFilter();
+
     LogoFilterData record;
 };
 
@@ -289,11 +301,12 @@ std::vector<Scenario> scenarios() {
 
         {"PreviewButtonTogglesAndTickingRestarts",
          withLogo,
-         {click(IDC_PREVIEW), click(IDC_USE_MASK),
+         {click(IDC_PREVIEW), command(IDC_PREVIEW, BN_DOUBLECLICKED), click(IDC_USE_MASK),
           expectEnabled({IDC_MASK_PATH, IDC_MASK_BROWSE}, true), pressKey(VK_RETURN)},
          0,
          [](LogoFilterData &r) { r.useMask = 1; },
-         {kInit, kUndo, kRedo, "Toggle(dialog)", kUndo, kRedo, kClose}},
+         // a button acts on whatever it notifies
+         {kInit, kUndo, kRedo, "Toggle(dialog)", "Toggle(dialog)", kUndo, kRedo, kClose}},
 
         {"CancelKeepsTheChanges",
          withLogo,
@@ -362,8 +375,7 @@ TEST_P(ConfigDialogScenario, Runs) {
     scenario.change(expected);
 
     RecordingPreview preview(record);
-    const int result = runConfigDialog({tavrelFilter(), scenario.withPreview ? &preview : nullptr},
-                                       record, scenario.steps);
+    const int result = configure(scenario.withPreview ? &preview : nullptr, scenario.steps);
 
     EXPECT_EQ(result, scenario.result);
     EXPECT_EQ(settingsOf(record), settingsOf(expected));
@@ -386,10 +398,9 @@ INSTANTIATE_TEST_SUITE_P(, ConfigDialogScenario, ::testing::ValuesIn(scenarios()
                          });
 
 TEST_F(ConfigDialog, PassesOnTheFailureWhenTheDialogCannotBeCreated) {
-    FilterDefinition elsewhere = *tavrelFilter();
-    elsewhere.module = moduleWithoutTemplate();
+    filter.module = moduleWithoutTemplate();
     RecordingPreview preview(record);
-    EXPECT_EQ(runConfigDialog({&elsewhere, &preview}, record, {}), -1);
+    EXPECT_EQ(configure(&preview, {}), -1);
     EXPECT_EQ(record.preview, &preview);
     EXPECT_TRUE(preview.names().empty());
 }
@@ -417,7 +428,7 @@ TEST_F(ConfigDialog, IsDrawnOnTheScreen) {
         }
         shot = captureWindow(run.dialog);
     };
-    runConfigDialog({tavrelFilter(), &preview}, record, {takeShot, pressKey(VK_ESCAPE)});
+    configure(&preview, {takeShot, pressKey(VK_ESCAPE)});
 
     ASSERT_EQ(controls.size(), 30u);
     for (const auto &[id, r] : controls) {

@@ -90,17 +90,13 @@ HWND findFileDialog() {
     return findThreadDialog("Select image");
 }
 
-int runConfigDialog(const ConfigCall &call, LogoFilterData &record, std::vector<Step> steps) {
-    Script current{{nullptr, record, false}, std::move(steps)};
+int runConfigDialog(const std::function<int()> &configure, std::vector<Step> steps) {
+    Script current{{nullptr, false}, std::move(steps)};
     script = &current;
     const UINT_PTR tick = SetTimer(nullptr, 0, kTickMs, onTick);
     const UINT_PTR safety = SetTimer(nullptr, 0, kSafetyMs, onSafety);
 
-    FilterActivation fa = {};
-    fa.filter = call.filter;
-    fa.filter_data = &record;
-    fa.ifp = call.preview;
-    const int result = call.filter->configProc(&fa, nullptr, nullptr);
+    const int result = configure();
 
     KillTimer(nullptr, tick);
     KillTimer(nullptr, safety);
