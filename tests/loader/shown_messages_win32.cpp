@@ -47,8 +47,11 @@ void checkFileClosed() {
 
 LRESULT CALLBACK onCbt(int code, WPARAM wParam, LPARAM lParam) {
     const auto window = reinterpret_cast<HWND>(wParam);
-    // Other windows of the thread get activated too, once the box is gone.
-    if (code == HCBT_ACTIVATE && hasClass(window, "#32770")) {
+    // Other windows of the thread get activated too, once the box is gone; and Wine reports the
+    // activations of other processes' windows (tests running side by side) to this hook as well.
+    if (code == HCBT_ACTIVATE &&
+        GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId() &&
+        hasClass(window, "#32770")) {
         char caption[256] = "";
         char text[256] = "";
         GetWindowTextA(window, caption, sizeof caption);

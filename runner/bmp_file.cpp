@@ -1,0 +1,110 @@
+#include "runner/bmp_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE *file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+uint32_t get32(const unsigned char *p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+}
+void put16(unsigned char *p, uint32_t v) {
+    p[0] = v & 0xFF;
+    p[1] = (v >> 8) & 0xFF;
+}
+void put32(unsigned char *p, uint32_t v) {
+    put16(p, v);
+    put16(p + 2, v >> 16);
+}
+
+std::size_t rowBytes(int32_t width, int bitsPerPixel) {
+    return (static_cast<std::size_t>(width) * (bitsPerPixel / 8) + 3) & ~std::size_t{3};
+}
+
+bool failed(std::string &error, const std::string &path, const char *why) {
+    error = path + ": " + why;
+    return false;
+}
+
+} // namespace
+
+bool readBmp(const std::string &path, FrameImage &frame, std::string &error) {
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return failed(error, path, "cannot open");
+    unsigned char header[54];
+    if (std::fread(header, 1, sizeof header, file.get()) != sizeof header || header[0] != 'B' ||
+        header[1] != 'M' || get32(header + 14) < 40)
+        return failed(error, path, "not a BMP file");
+    const int32_t width = static_cast<int32_t>(get32(header + 18));
+    const int32_t storedHeight = static_cast<int32_t>(get32(header + 22));
+    const int bits = header[28] | header[29] << 8;
+    if (get32(header + 30) != 0 || (bits != 24 && bits != 32))
+        return failed(error, path, "not an uncompressed 24- or 32-bit BMP");
+    const bool topDown = storedHeight < 0;
+    const int32_t height = topDown ? -storedHeight : storedHeight;
+    if (width <= 0 || height <= 0 || width > 0x8000 || height > 0x8000)
+        return failed(error, path, "unsupported size");
+
+    std::vector<unsigned char> row(rowBytes(width, bits));
+    frame.width = width;
+    frame.height = height;
+    frame.pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    if (std::fseek(file.get(), static_cast<long>(get32(header + 10)), SEEK_SET) != 0)
+        return failed(error, path, "truncated");
+    for (int32_t k = 0; k < height; ++k) {
+        if (std::fread(row.data(), 1, row.size(), file.get()) != row.size())
+            return failed(error, path, "truncated");
+        uint32_t *out =
+            frame.pixels.data() + static_cast<std::size_t>(topDown ? height - 1 - k : k) * width;
+        for (int32_t c = 0; c < width; ++c) {
+            const unsigned char *p = row.data() + static_cast<std::size_t>(c) * (bits / 8);
+            out[c] = bits == 32 ? get32(p) : (p[0] | p[1] << 8 | p[2] << 16);
+        }
+    }
+    return true;
+}
+
+bool writeBmp(const std::string &path, const FrameImage &frame, int bitsPerPixel,
+              std::string &error) {
+    if (bitsPerPixel != 24 && bitsPerPixel != 32)
+        return failed(error, path, "only 24 or 32 bits per pixel are written");
+    const std::size_t stride = rowBytes(frame.width, bitsPerPixel);
+    const std::size_t imageBytes = stride * frame.height;
+    unsigned char header[54] = {'B', 'M'};
+    put32(header + 2, static_cast<uint32_t>(sizeof header + imageBytes));
+    put32(header + 10, sizeof header);
+    put32(header + 14, 40);
+    put32(header + 18, static_cast<uint32_t>(frame.width));
+    put32(header + 22, static_cast<uint32_t>(frame.height));
+    put16(header + 26, 1);
+    put16(header + 28, static_cast<uint32_t>(bitsPerPixel));
+    put32(header + 34, static_cast<uint32_t>(imageBytes));
+
+    std::vector<unsigned char> image(imageBytes, 0);
+    for (int32_t k = 0; k < frame.height; ++k)
+        for (int32_t c = 0; c < frame.width; ++c) {
+            const uint32_t pixel = frame.pixels[static_cast<std::size_t>(k) * frame.width + c];
+            unsigned char *p = image.data() + k * stride + c * (bitsPerPixel / 8);
+            if (bitsPerPixel == 32) {
+                put32(p, pixel);
+            } else {
+                put16(p, pixel);
+                p[2] = (pixel >> 16) & 0xFF;
+            }
+        }
+    File file(std::fopen(path.c_str(), "wb"));
+    if (!file)
+        return failed(error, path, "cannot create");
+    const bool written = std::fwrite(header, 1, sizeof header, file.get()) == sizeof header &&
+                         std::fwrite(image.data(), 1, image.size(), file.get()) == image.size();
+    if (std::fclose(file.release()) != 0 || !written)
+        return failed(error, path, "write failed");
+    return true;
+}

@@ -1,0 +1,98 @@
+// The runner: plays the host for one filter module, from the command line (see kRunnerUsage).
+
+#include "runner/bmp_file.h"
+#include "runner/command_line.h"
+#include "runner/filter_frames.h"
+#include "runner/host_session.h"
+#include "runner/message_box_catcher.h"
+#include "runner/module_library.h"
+
+#include <cstdio>
+
+namespace {
+
+void reportMessageBoxes() {
+    for (const CaughtMessageBox &box : takeCaughtMessageBoxes())
+        std::fprintf(stderr, "runner: message box \"%s\": %s\n", box.caption.c_str(),
+                     box.text.c_str());
+}
+
+int fail(const std::string &message) {
+    reportMessageBoxes();
+    std::fprintf(stderr, "runner: error: %s\n", message.c_str());
+    return 1;
+}
+
+int configure(HostSession &session, const RunnerOptions &options) {
+    std::string error;
+    if (!options.inputs.empty()) {
+        FrameImage first;
+        if (!readBmp(options.inputs.front(), first, error))
+            return fail(error);
+        setFrameFormat(session, first.width, first.height);
+        showInPreview(session, first, options.firstSourceFrame);
+    }
+    stopCatchingMessageBoxes(); // the dialog is a dialog window too, and the user answers it
+    const int result = configureFilter(session, nullptr);
+    if (session.passRunning)
+        endPass(session);
+    if (!startCatchingMessageBoxes())
+        return fail("cannot watch for message boxes, which would wait for a user");
+    return result == 0 ? 0 : fail("the configuration was cancelled or failed");
+}
+
+int driveInstance(HostSession &session, const RunnerOptions &options) {
+    std::string error;
+    if (!createInstance(session, error))
+        return fail(error);
+    for (const std::string &line : options.scriptLines)
+        if (!replayScriptLine(session, line, error))
+            return fail(error);
+    if (options.configure && configure(session, options) != 0)
+        return 1;
+    if (options.describe)
+        std::printf("%s\n", filterDescription(session).c_str());
+    if (options.printScript)
+        std::printf("%s\n", filterScriptLine(session).c_str());
+    std::fflush(stdout);
+    FrameStream stream{options.inputs, options.outputs};
+    if (!filterFrames(session, stream, options.firstSourceFrame, error))
+        return fail(error);
+    reportMessageBoxes();
+    return 0;
+}
+
+int runModule(const ModuleEntryPoints &entry, const RunnerOptions &options) {
+    HostSession session(entry, options.exceptThrows ? ExceptMode::Throws : ExceptMode::Returns);
+    if (registerFilter(session) != 0 || !session.handle)
+        return fail("the module registered no filter");
+    const int status = driveInstance(session, options);
+    unregisterFilter(session);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    RunnerOptions options;
+    std::string error;
+    if (!parseCommandLine(argc, argv, options, error)) {
+        std::fprintf(stderr, "runner: %s\n%s", error.c_str(), kRunnerUsage);
+        return 2;
+    }
+    ModuleLibrary library;
+    if (!loadModuleLibrary(options.modulePath, library, error))
+        return fail(error);
+    if (options.exceptThrows && !library.entry.exceptionsPassThrough) {
+        unloadModuleLibrary(library);
+        return fail(options.modulePath + ": no unwind table found; --except-throws needs one");
+    }
+    if (!startCatchingMessageBoxes()) {
+        unloadModuleLibrary(library);
+        return fail("cannot watch for message boxes, which would wait for a user");
+    }
+    const int status = runModule(library.entry, options);
+    stopCatchingMessageBoxes();
+    unloadModuleLibrary(library);
+    return status;
+}

@@ -1,0 +1,87 @@
+// The module's entry and exit points and the definition it registers, through the real DLL.
+
+#include "plugin_test.h"
+
+#include <cstring>
+
+namespace {
+
+using Registration = PluginTest;
+
+TEST_F(Registration, RefusedLeavesTheVersionsAlone) {
+    HostSession &s = openSession();
+    s.refuseRegistration = true;
+    s.version = 111;
+    s.compatibleVersion = 222;
+    EXPECT_EQ(registerFilter(s), 1);
+    EXPECT_EQ(s.version, 111);
+    EXPECT_EQ(s.compatibleVersion, 222);
+    EXPECT_EQ(s.offeredSize, 88);
+}
+
+TEST_F(Registration, AcceptedWritesTheVersionsAndOffersTheDefinition) {
+    HostSession &s = openSession();
+    EXPECT_EQ(registerFilter(s), 0);
+    EXPECT_EQ(s.version, 8);
+    EXPECT_EQ(s.compatibleVersion, 4);
+    EXPECT_EQ(s.offeredSize, 88);
+
+    const FilterDefinition &offered = *s.offeredDefinition;
+    EXPECT_STREQ(offered.name, "Tavrel (1.1)");
+    EXPECT_STREQ(offered.desc, "Logo with alpha mask and fading");
+    EXPECT_STREQ(offered.maker, "Vaskorin");
+    EXPECT_EQ(offered.inst_data_size, 592);
+    EXPECT_EQ(offered.module, nullptr) << "the host's copy carries the module";
+    EXPECT_EQ(s.definition.module, &s.module);
+    const auto address = [](auto pointer) { return reinterpret_cast<const void *>(pointer); };
+    const std::pair<const char *, const void *> absent[] = {
+        {"next", address(offered.next)},
+        {"prev", address(offered.prev)},
+        {"private_data", address(offered.private_data)},
+        {"deinitProc", address(offered.deinitProc)},
+        {"stringProc2", address(offered.stringProc2)},
+        {"serializeProc", address(offered.serializeProc)},
+        {"deserializeProc", address(offered.deserializeProc)},
+        {"copyProc", address(offered.copyProc)},
+    };
+    for (const auto &[name, entry] : absent)
+        EXPECT_EQ(entry, nullptr) << name;
+    const std::pair<const char *, const void *> present[] = {
+        {"initProc", address(offered.initProc)},     {"runProc", address(offered.runProc)},
+        {"paramProc", address(offered.paramProc)},   {"configProc", address(offered.configProc)},
+        {"stringProc", address(offered.stringProc)}, {"startProc", address(offered.startProc)},
+        {"endProc", address(offered.endProc)},       {"script_obj", address(offered.script_obj)},
+        {"fssProc", address(offered.fssProc)},
+    };
+    for (const auto &[name, entry] : present)
+        EXPECT_NE(entry, nullptr) << name;
+
+    const CScriptObject &script = *offered.script_obj;
+    EXPECT_EQ(script.Lookup, nullptr);
+    EXPECT_EQ(script.obj_list, nullptr);
+    const ScriptFunctionDef *functions = script.func_list;
+    EXPECT_STREQ(functions[0].name, "Config");
+    EXPECT_STREQ(functions[0].arg_list, "0iiiiiiisis");
+    EXPECT_EQ(functions[1].name, nullptr) << "a second form of Config";
+    EXPECT_STREQ(functions[1].arg_list, "0iiiiiiisi");
+    EXPECT_NE(functions[0].func_ptr, nullptr);
+    EXPECT_EQ(functions[1].func_ptr, functions[0].func_ptr) << "both forms reach one function";
+    EXPECT_EQ(functions[2].func_ptr, nullptr);
+    EXPECT_EQ(functions[2].name, nullptr);
+    EXPECT_EQ(functions[2].arg_list, nullptr);
+}
+
+// Accepted, then refused on the same module: the exit point passes what the last entry got.
+TEST_F(Registration, ExitPassesTheHandleItWasGiven) {
+    for (bool refused : {false, true}) {
+        HostSession &s = openSession();
+        s.refuseRegistration = refused;
+        registerFilter(s);
+        FilterDefinition *given = refused ? nullptr : &s.definition;
+        unregisterFilter(s);
+        ASSERT_EQ(s.removedHandles.size(), 1u);
+        EXPECT_EQ(s.removedHandles[0], given) << (refused ? "refused" : "accepted");
+    }
+}
+
+} // namespace
