@@ -16,10 +16,12 @@
 #include <gtest/gtest.h>
 
 #include "dialog/dialog_ids.h"
+#include "plugin_test.h"
+#include "runner/host_session.h"
+#include "runner/message_box_catcher.h"
 #include "tests/dialog/dialog_script.h"
 #include "tests/dialog/dialog_steps.h"
 #include "tests/dialog/recording_preview.h"
-#include "tests/dialog/test_filter.h"
 #include "tests/dialog/window_capture.h"
 
 namespace {
@@ -49,28 +51,25 @@ void createFile(const std::string &path) {
     std::fclose(f);
 }
 
-class ConfigDialog : public ::testing::Test {
+// The real tavrel.vdf, loaded by the runner's host session, which also registers the common
+// controls as a host must. One instance, its defaults from the module's init callback and its
+// frame size, 720 by 576, from its parameter callback.
+class ConfigDialog : public PluginTest {
   protected:
     void SetUp() override {
-        std::memset(&record, 0xA5, sizeof record); // the host's block is not cleared
-        setLogoDefaults(record);
-        record.frameWidth = 720;
-        record.frameHeight = 576;
+        PluginTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        stopCatchingMessageBoxes(); // it would close the dialog too, as it is a dialog window
+        setFrameFormat(openInstance(), 720, 576);
     }
 
     // The host's configuration call with this preview (null: none), driven by the steps.
     int configure(IFilterPreview *preview, std::vector<Step> steps) {
-        FilterActivation fa = {};
-        fa.filter = &filter;
-        fa.filter_data = &record;
-        fa.ifp = preview;
-        return runConfigDialog([&] { return filter.configProc(&fa, nullptr, nullptr); },
+        session->activation.ifp = preview;
+        return runConfigDialog([&] { return configureFilter(*session, nullptr); },
                                std::move(steps));
     }
-
-    FilterDefinition filter = *tavrelFilter();
-
-    LogoFilterData record;
 };
 
 // One scripted session: the record it starts from (defaults, 720x576 frames, then prepare), what
@@ -370,6 +369,7 @@ TEST_P(ConfigDialogScenario, Runs) {
     const Scenario &scenario = GetParam();
     createFile(tempFile("tavrel-dialog-logo.bmp"));
     createFile(tempFile("tavrel-dialog-mask.bmp"));
+    LogoFilterData &record = this->record();
     scenario.prepare(record);
     LogoFilterData expected = record;
     scenario.change(expected);
@@ -398,16 +398,21 @@ INSTANTIATE_TEST_SUITE_P(, ConfigDialogScenario, ::testing::ValuesIn(scenarios()
                          });
 
 TEST_F(ConfigDialog, PassesOnTheFailureWhenTheDialogCannotBeCreated) {
-    filter.module = moduleWithoutTemplate();
-    RecordingPreview preview(record);
+    FilterModule *const module = session->definition.module;
+    FilterModule elsewhere = *module;
+    elsewhere.hInstModule = GetModuleHandleA("kernel32.dll"); // holds no dialog 241
+    session->definition.module = &elsewhere;
+    RecordingPreview preview(record());
     EXPECT_EQ(configure(&preview, {}), -1);
-    EXPECT_EQ(record.preview, &preview);
+    session->definition.module = module;
+    EXPECT_EQ(record().preview, &preview);
     EXPECT_TRUE(preview.names().empty());
 }
 
 // The dialog as it is drawn: every control leaves more than one colour in its place on the
 // screen. TAVREL_DIALOG_SCREENSHOT names a BMP file to keep the picture in (script/screenshot).
 TEST_F(ConfigDialog, IsDrawnOnTheScreen) {
+    LogoFilterData &record = this->record();
     withLogoAndMask(record);
     record.x = 600;
     record.y = 440;

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog/dialog_ids.h"
-#include "tests/dialog/test_filter.h"
+#include "plugin_test.h"
 
 namespace {
 
@@ -112,8 +112,11 @@ const Item kItems[] = {
     {IDCANCEL, "#0x80", "&Cancel", 254, 127, 52, 16, 0x50010000},
 };
 
-TEST(DialogTemplate, MatchesItsTableByteForByte) {
-    const HMODULE module = tavrelFilter()->module->hInstModule;
+// In tavrel.vdf as built, loaded as the host loads it.
+using DialogTemplate = PluginTest;
+
+TEST_F(DialogTemplate, MatchesItsTableByteForByte) {
+    const HMODULE module = library.handle;
     const HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(IDD_LOGO_CONFIG),
                                       MAKEINTRESOURCEA(5)); // RT_DIALOG
     ASSERT_NE(found, nullptr) << "no dialog 241 in the module";

@@ -1,7 +1,5 @@
-// What a host does before it opens the dialog, done once for the whole test program.
+// The screen the dialog tests draw on, set up once for the whole test program.
 #include <windows.h>
-
-#include <commctrl.h>
 
 #include <string>
 
@@ -25,10 +23,6 @@ class GuiEnvironment : public ::testing::Environment {
             CreateDesktopA(desktop_.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
         ASSERT_NE(desktop, nullptr);
         ASSERT_TRUE(SetThreadDesktop(desktop));
-
-        // The host registers the common controls; the plug-in never does.
-        INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
-        ASSERT_TRUE(InitCommonControlsEx(&controls));
     }
 
     void TearDown() override {
