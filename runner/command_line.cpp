@@ -20,7 +20,8 @@ std::string runnerUsage(FilterSource source) {
            "                      read from stdin and written to stdout\n"
            "  --first-frame N     source frame number of the first frame (default 0)\n"
            "  --quiet             no progress line on stderr\n"
-           "Settings, script lines first, then named settings into the filter's Config line:\n"
+           "Settings: script lines first, then each named setting changes one argument of\n"
+           "the filter's Config line; the others keep their values, or the filter's defaults:\n"
            "  --script LINE       replay a script line such as Config(...) on the instance\n"
            "  --logo PATH         logo bitmap (24-bit BMP)\n"
            "  --mask PATH         mask bitmap of the logo's size; turns the mask on\n"
@@ -33,7 +34,9 @@ std::string runnerUsage(FilterSource source) {
            "  --print-script      print the instance's script line\n"
            "                      (both to stderr with --raw, where stdout carries the frames)\n" +
            (file ? "  --configure         open the filter's configuration dialog first\n" : "") +
-           "  --except-throws     errors are thrown through the module, as the host does\n";
+           "  --except-throws     errors are thrown through the module, as the host does\n"
+           "Exit status: 0 done; 1 the run failed (the message on stderr, no frame written after\n"
+           "the failure); 2 a bad command line.\n";
 }
 
 namespace {
