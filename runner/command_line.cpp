@@ -7,36 +7,37 @@
 std::string runnerUsage(FilterSource source) {
     const bool file = source == FilterSource::ModuleFile;
     const std::string runner = file ? "runner MODULE.vdf" : "runner";
-    return "usage: " + runner + " [options] [INPUT.bmp OUTPUT.bmp]...\n" + "       " + runner +
-           " [options] --raw WIDTHxHEIGHT <frames.bgra >filtered.bgra\n" +
-           (file ? "Loads a filter module as the host does, creates one instance of its filter\n"
-                 : "Creates one instance of the Tavrel filter, linked into this program,\n") +
-           "and runs one rendering pass over the frames: BMP files, each filtered into its\n"
-           "output (32-bit BMP), or raw video.\n"
-           "Frames:\n"
-           "  --raw WxH           raw video between pipes: frames of W x H pixels, 4 bytes each\n"
-           "                      (B, G, R, A; ffmpeg's -f rawvideo -pix_fmt bgra), top row "
-           "first,\n"
-           "                      read from stdin and written to stdout\n"
-           "  --first-frame N     source frame number of the first frame (default 0)\n"
-           "  --quiet             no progress line on stderr\n"
-           "Settings: script lines first, then each named setting changes one argument of\n"
-           "the filter's Config line; the others keep their values, or the filter's defaults:\n"
-           "  --script LINE       replay a script line such as Config(...) on the instance\n"
-           "  --logo PATH         logo bitmap (24-bit BMP)\n"
-           "  --mask PATH         mask bitmap of the logo's size; turns the mask on\n"
-           "  --x N, --y N        the logo's top-left corner in the frame\n"
-           "  --opacity N         0 to 255\n"
-           "  --start N           first source frame of the logo\n"
-           "  --fade-in N, --duration N, --fade-out N   lengths in frames\n"
-           "Other:\n"
-           "  --describe          print the instance's description line\n"
-           "  --print-script      print the instance's script line\n"
-           "                      (both to stderr with --raw, where stdout carries the frames)\n" +
-           (file ? "  --configure         open the filter's configuration dialog first\n" : "") +
-           "  --except-throws     errors are thrown through the module, as the host does\n"
-           "Exit status: 0 done; 1 the run failed (the message on stderr, no frame written after\n"
-           "the failure); 2 a bad command line.\n";
+    std::string usage = "usage: " + runner + " [options] [INPUT.bmp OUTPUT.bmp]...\n";
+    usage += "       " + runner + " [options] --raw WIDTHxHEIGHT <frames.bgra >filtered.bgra\n";
+    usage += file ? "Loads a filter module as the host does, creates one instance of its filter\n"
+                  : "Creates one instance of the Tavrel filter, linked into this program,\n";
+    usage += "and runs one rendering pass over the frames: BMP files, each filtered into its\n"
+             "output (32-bit BMP), or raw video.\n"
+             "Frames:\n"
+             "  --raw WxH           raw video between pipes: frames of W x H pixels, 4 bytes\n"
+             "                      each (B, G, R, A: ffmpeg's -f rawvideo -pix_fmt bgra),\n"
+             "                      top row first, read from stdin and written to stdout\n"
+             "  --first-frame N     source frame number of the first frame (default 0)\n"
+             "  --quiet             no progress line on stderr\n"
+             "Settings: script lines first, then each named setting changes one argument of\n"
+             "the filter's Config line; the others keep their values, or the filter's defaults:\n"
+             "  --script LINE       replay a script line such as Config(...) on the instance\n"
+             "  --logo PATH         logo bitmap (24-bit BMP)\n"
+             "  --mask PATH         mask bitmap of the logo's size; turns the mask on\n"
+             "  --x N, --y N        the logo's top-left corner in the frame\n"
+             "  --opacity N         0 to 255\n"
+             "  --start N           first source frame of the logo\n"
+             "  --fade-in N, --duration N, --fade-out N   lengths in frames\n"
+             "Other:\n"
+             "  --describe          print the instance's description line\n"
+             "  --print-script      print the instance's script line\n"
+             "                      (both to stderr with --raw, where stdout carries the frames)\n";
+    if (file)
+        usage += "  --configure         open the filter's configuration dialog first\n";
+    usage += "  --except-throws     errors are thrown through the module, as the host does\n"
+             "Exit status: 0 done; 1 the run failed (its message on stderr, no frame written\n"
+             "after the failure); 2 a bad command line.\n";
+    return usage;
 }
 
 namespace {
