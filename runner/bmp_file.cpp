@@ -55,6 +55,7 @@ bool readBmp(const std::string &path, FrameImage &frame, std::string &error) {
     std::vector<unsigned char> row(rowBytes(width, bits));
     frame.width = width;
     frame.height = height;
+    frame.topRowFirst = false;
     frame.pixels.assign(static_cast<std::size_t>(width) * height, 0);
     if (std::fseek(file.get(), static_cast<long>(get32(header + 10)), SEEK_SET) != 0)
         return failed(error, path, "truncated");
@@ -88,9 +89,10 @@ bool writeBmp(const std::string &path, const FrameImage &frame, int bitsPerPixel
     put32(header + 34, static_cast<uint32_t>(imageBytes));
 
     std::vector<unsigned char> image(imageBytes, 0);
-    for (int32_t k = 0; k < frame.height; ++k)
+    for (int32_t k = 0; k < frame.height; ++k) {
+        const int32_t row = frame.topRowFirst ? frame.height - 1 - k : k;
         for (int32_t c = 0; c < frame.width; ++c) {
-            const uint32_t pixel = frame.pixels[static_cast<std::size_t>(k) * frame.width + c];
+            const uint32_t pixel = frame.pixels[static_cast<std::size_t>(row) * frame.width + c];
             unsigned char *p = image.data() + k * stride + c * (bitsPerPixel / 8);
             if (bitsPerPixel == 32) {
                 put32(p, pixel);
@@ -99,6 +101,7 @@ bool writeBmp(const std::string &path, const FrameImage &frame, int bitsPerPixel
                 p[2] = (pixel >> 16) & 0xFF;
             }
         }
+    }
     File file(std::fopen(path.c_str(), "wb"));
     if (!file)
         return failed(error, path, "cannot create");

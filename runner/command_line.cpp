@@ -1,65 +1,143 @@
 #include "runner/command_line.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
-const char kRunnerUsage[] =
-    "usage: runner MODULE.vdf [options] [INPUT.bmp OUTPUT.bmp]...\n"
-    "Loads a filter module as the host does, creates one instance of its filter and runs one\n"
-    "rendering pass over the input frames, writing each filtered frame to its output (32-bit "
-    "BMP).\n"
-    "  --script LINE       replay a script line such as Config(...) on the instance\n"
-    "  --first-frame N     source frame number of the first input (default 0)\n"
-    "  --describe          print the instance's description line\n"
-    "  --print-script      print the instance's script line\n"
-    "  --configure         open the filter's configuration dialog first\n"
-    "  --except-throws     errors are thrown through the module, as the host does\n";
+std::string runnerUsage(FilterSource source) {
+    const bool file = source == FilterSource::ModuleFile;
+    const std::string runner = file ? "runner MODULE.vdf" : "runner";
+    std::string usage = "usage: " + runner + " [options] [INPUT.bmp OUTPUT.bmp]...\n";
+    usage += "       " + runner + " [options] --raw WIDTHxHEIGHT <frames.bgra >filtered.bgra\n";
+    usage += file ? "Loads a filter module as the host does, creates one instance of its filter\n"
+                  : "Creates one instance of the Tavrel filter, linked into this program,\n";
+    usage += "and runs one rendering pass over the frames: BMP files, each filtered into its\n"
+             "output (32-bit BMP), or raw video.\n"
+             "Frames:\n"
+             "  --raw WxH           raw video between pipes: frames of W x H pixels, 4 bytes\n"
+             "                      each (B, G, R, A: ffmpeg's -f rawvideo -pix_fmt bgra),\n"
+             "                      top row first, read from stdin and written to stdout\n"
+             "  --first-frame N     source frame number of the first frame (default 0)\n"
+             "  --quiet             no progress line on stderr\n"
+             "Settings: script lines first, then each named setting changes one argument of\n"
+             "the filter's Config line; the others keep their values, or the filter's defaults:\n"
+             "  --script LINE       replay a script line such as Config(...) on the instance\n"
+             "  --logo PATH         logo bitmap (24-bit BMP)\n"
+             "  --mask PATH         mask bitmap of the logo's size; turns the mask on\n"
+             "  --x N, --y N        the logo's top-left corner in the frame\n"
+             "  --opacity N         0 to 255\n"
+             "  --start N           first source frame of the logo\n"
+             "  --fade-in N, --duration N, --fade-out N   lengths in frames\n"
+             "Other:\n"
+             "  --describe          print the instance's description line\n"
+             "  --print-script      print the instance's script line\n"
+             "                      (both to stderr with --raw, where stdout carries the frames)\n";
+    if (file)
+        usage += "  --configure         open the filter's configuration dialog first\n";
+    usage += "  --except-throws     errors are thrown through the module, as the host does\n"
+             "Exit status: 0 done; 1 the run failed (its message on stderr, no frame written\n"
+             "after the failure); 2 a bad command line.\n";
+    return usage;
+}
 
 namespace {
 
-bool parseFrameNumber(const char *text, uint32_t &value) {
+bool parseNumber(const char *text, uint32_t maximum, uint32_t &value) {
     char *end = nullptr;
     const unsigned long long number = std::strtoull(text, &end, 10);
-    if (!*text || *end || text[0] == '-' || number > 0xFFFFFFFFull)
+    if (!std::isdigit(static_cast<unsigned char>(text[0])) || *end || number > maximum)
         return false;
     value = static_cast<uint32_t>(number);
     return true;
 }
 
+// WIDTHxHEIGHT, a frame the host's 32-bit size field can describe.
+bool parseFrameSize(const char *text, RunnerOptions &options, std::string &error) {
+    const char *cross = std::strchr(text, 'x');
+    uint32_t width = 0, height = 0;
+    if (!cross || !parseNumber(std::string(text, cross).c_str(), 0x7FFFFFFF, width) ||
+        !parseNumber(cross + 1, 0x7FFFFFFF, height) || width == 0 || height == 0) {
+        error = std::string("--raw: not a frame size WIDTHxHEIGHT: ") + text;
+        return false;
+    }
+    if (uint64_t{width} * height * 4 > 0x7FFFFFFF) {
+        error = std::string("--raw: a frame of ") + text + " pixels is 2 GiB or more";
+        return false;
+    }
+    options.rawWidth = static_cast<int32_t>(width);
+    options.rawHeight = static_cast<int32_t>(height);
+    return true;
+}
+
+bool parseNamedSetting(const NamedSettingOption &option, const char *text, RunnerOptions &options,
+                       std::string &error) {
+    ScriptArgument value{option.isPath, 0, option.isPath ? text : ""};
+    uint32_t number = 0;
+    if (!option.isPath) {
+        if (!parseNumber(text, option.maximum, number)) {
+            error = std::string(option.name) + ": not a number from 0 to " +
+                    std::to_string(option.maximum) + ": " + text;
+            return false;
+        }
+        value.number = static_cast<int32_t>(number);
+    }
+    options.namedSettings.push_back({option.position, value});
+    return true;
+}
+
 } // namespace
 
-bool parseCommandLine(int argc, char **argv, RunnerOptions &options, std::string &error) {
+bool parseCommandLine(int argc, char **argv, FilterSource source, RunnerOptions &options,
+                      std::string &error) {
     options = RunnerOptions{};
+    if (argc < 2) {
+        error = "no arguments";
+        return false;
+    }
     std::vector<std::string> frames;
+    const bool needsModule = source == FilterSource::ModuleFile;
     for (int k = 1; k < argc; ++k) {
         const char *argument = argv[k];
         const bool hasValue = k + 1 < argc;
-        if (std::strcmp(argument, "--script") == 0 && hasValue) {
+        const NamedSettingOption *named = findNamedSettingOption(argument);
+        if (named && hasValue) {
+            if (!parseNamedSetting(*named, argv[++k], options, error))
+                return false;
+        } else if (std::strcmp(argument, "--script") == 0 && hasValue) {
             options.scriptLines.push_back(argv[++k]);
         } else if (std::strcmp(argument, "--first-frame") == 0 && hasValue) {
-            if (!parseFrameNumber(argv[++k], options.firstSourceFrame)) {
+            if (!parseNumber(argv[++k], 0xFFFFFFFF, options.firstSourceFrame)) {
                 error = std::string("--first-frame: not a frame number: ") + argv[k];
                 return false;
             }
+        } else if (std::strcmp(argument, "--raw") == 0 && hasValue) {
+            if (!parseFrameSize(argv[++k], options, error))
+                return false;
+        } else if (std::strcmp(argument, "--quiet") == 0) {
+            options.quiet = true;
         } else if (std::strcmp(argument, "--describe") == 0) {
             options.describe = true;
         } else if (std::strcmp(argument, "--print-script") == 0) {
             options.printScript = true;
-        } else if (std::strcmp(argument, "--configure") == 0) {
+        } else if (std::strcmp(argument, "--configure") == 0 && needsModule) {
             options.configure = true;
         } else if (std::strcmp(argument, "--except-throws") == 0) {
             options.exceptThrows = true;
         } else if (argument[0] == '-' && argument[1] == '-') {
             error = std::string("unknown option or missing value: ") + argument;
             return false;
-        } else if (options.modulePath.empty()) {
+        } else if (needsModule && options.modulePath.empty()) {
             options.modulePath = argument;
         } else {
             frames.push_back(argument);
         }
     }
-    if (options.modulePath.empty()) {
+    if (needsModule && options.modulePath.empty()) {
         error = "no module given";
+        return false;
+    }
+    if (options.rawWidth > 0 && !frames.empty()) {
+        error = "--raw takes its frames from stdin: no BMP files with it (" + frames.front() + ")";
         return false;
     }
     if (frames.size() % 2 != 0) {

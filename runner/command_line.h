@@ -1,13 +1,23 @@
 #pragma once
 
+#include "runner/named_settings.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
+// Where the runner's filter comes from: a module file named first on the command line (the
+// Windows runner), or the plug-in linked into the runner (the native one, which has no dialog).
+enum class FilterSource { ModuleFile, LinkedIn };
+
 struct RunnerOptions {
     std::string modulePath;
-    std::vector<std::string> scriptLines; // replayed in order after init
+    std::vector<std::string> scriptLines;    // replayed in order after init
+    std::vector<NamedSetting> namedSettings; // put into the filter's line after the script lines
     uint32_t firstSourceFrame = 0;
+    int32_t rawWidth = 0; // raw video from stdin to stdout when set
+    int32_t rawHeight = 0;
+    bool quiet = false;
     bool describe = false;
     bool printScript = false;
     bool configure = false;
@@ -16,6 +26,7 @@ struct RunnerOptions {
     std::vector<std::string> outputs;
 };
 
-extern const char kRunnerUsage[];
+std::string runnerUsage(FilterSource source);
 
-bool parseCommandLine(int argc, char **argv, RunnerOptions &options, std::string &error);
+bool parseCommandLine(int argc, char **argv, FilterSource source, RunnerOptions &options,
+                      std::string &error);

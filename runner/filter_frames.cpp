@@ -9,7 +9,7 @@ std::string sizeText(const FrameImage &frame) {
 } // namespace
 
 bool filterFrames(HostSession &session, FrameStream &stream, uint32_t firstSourceFrame,
-                  std::string &error) {
+                  ProgressLine *progress, std::string &error) {
     FrameImage frame;
     if (!readNextFrame(stream, frame, error))
         return error.empty(); // no frames: no pass
@@ -23,6 +23,7 @@ bool filterFrames(HostSession &session, FrameStream &stream, uint32_t firstSourc
         return false;
     }
     const std::size_t errorsBefore = session.errors.size();
+    uint64_t written = 0;
     for (uint32_t sourceFrame = firstSourceFrame;; ++sourceFrame) {
         if (frame.width != width || frame.height != height) {
             error = "frame " + std::to_string(sourceFrame) + " is " + sizeText(frame) +
@@ -38,9 +39,16 @@ bool filterFrames(HostSession &session, FrameStream &stream, uint32_t firstSourc
             error = "the filter failed on frame " + std::to_string(sourceFrame);
             break;
         }
-        if (!writeFilteredFrame(stream, frame, error) || !readNextFrame(stream, frame, error))
+        if (!writeFilteredFrame(stream, frame, error))
+            break;
+        ++written;
+        if (progress)
+            noteFramesDone(*progress, written, ProgressClock::now());
+        if (!readNextFrame(stream, frame, error))
             break; // at the end of the stream error stays empty
     }
+    if (progress)
+        endProgress(*progress, written, ProgressClock::now());
     endPass(session);
     return error.empty();
 }

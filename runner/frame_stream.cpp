@@ -2,13 +2,87 @@
 
 #include "runner/bmp_file.h"
 
+#include <new>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace {
+
+std::size_t rawFrameBytes(const FrameStream &stream) {
+    return static_cast<std::size_t>(stream.rawWidth) * stream.rawHeight * 4;
+}
+
+// One read of the whole frame: the C library fills a large request straight from the file.
+bool readRawFrame(FrameStream &stream, FrameImage &frame, std::string &error) {
+    frame.width = stream.rawWidth;
+    frame.height = stream.rawHeight;
+    frame.topRowFirst = true;
+    try {
+        frame.pixels.resize(static_cast<std::size_t>(stream.rawWidth) * stream.rawHeight);
+    } catch (const std::bad_alloc &) {
+        error = "raw input: no memory for a frame of " + std::to_string(stream.rawWidth) + "x" +
+                std::to_string(stream.rawHeight) + " pixels";
+        return false;
+    }
+    const std::size_t bytes = rawFrameBytes(stream);
+    const std::size_t got = std::fread(frame.pixels.data(), 1, bytes, stream.rawIn);
+    if (got == bytes) {
+        ++stream.next;
+        return true;
+    }
+    if (std::ferror(stream.rawIn))
+        error = "raw input: read failed";
+    else if (got > 0)
+        error = "raw input: the last frame is short: " + std::to_string(got) + " of " +
+                std::to_string(bytes) + " bytes after " + std::to_string(stream.next) +
+                " whole frames";
+    return false;
+}
+
+} // namespace
+
+FrameStream bmpFileStream(const std::vector<std::string> &inputs,
+                          const std::vector<std::string> &outputs) {
+    FrameStream stream;
+    stream.inputs = inputs;
+    stream.outputs = outputs;
+    return stream;
+}
+
+FrameStream rawVideoStream(std::FILE *in, std::FILE *out, int32_t width, int32_t height) {
+#ifdef _WIN32
+    _setmode(_fileno(in), _O_BINARY);
+    _setmode(_fileno(out), _O_BINARY);
+#endif
+    FrameStream stream;
+    stream.rawIn = in;
+    stream.rawOut = out;
+    stream.rawWidth = width;
+    stream.rawHeight = height;
+    return stream;
+}
+
 bool readNextFrame(FrameStream &stream, FrameImage &frame, std::string &error) {
     error.clear();
+    if (stream.rawIn)
+        return readRawFrame(stream, frame, error);
     if (stream.next >= stream.inputs.size())
         return false;
     return readBmp(stream.inputs[stream.next++], frame, error);
 }
 
 bool writeFilteredFrame(FrameStream &stream, const FrameImage &frame, std::string &error) {
-    return writeBmp(stream.outputs[stream.next - 1], frame, 32, error);
+    if (!stream.rawIn)
+        return writeBmp(stream.outputs[stream.next - 1], frame, 32, error);
+    // Flushed frame by frame, so that the next program in the pipe gets each one at once.
+    const std::size_t bytes = rawFrameBytes(stream);
+    if (std::fwrite(frame.pixels.data(), 1, bytes, stream.rawOut) != bytes ||
+        std::fflush(stream.rawOut) != 0) {
+        error = "raw output: write failed";
+        return false;
+    }
+    return true;
 }

@@ -198,11 +198,13 @@ void renderPreviewFrame(HostSession &session) {
 
 VFBitmap bitmapOf(FrameImage &frame) {
     VFBitmap bitmap{};
-    bitmap.data = frame.pixels.data();
+    // The filter walks up the picture from its bottom row: a top-down frame is walked backwards.
+    const std::size_t bottomRow = frame.topRowFirst && frame.height > 0 ? frame.height - 1 : 0;
+    bitmap.data = frame.pixels.data() + bottomRow * frame.width;
     bitmap.depth = 32;
     bitmap.w = frame.width;
     bitmap.h = frame.height;
-    bitmap.pitch = frame.width * 4;
+    bitmap.pitch = (frame.topRowFirst ? -4 : 4) * frame.width;
     bitmap.size = frame.width * frame.height * 4;
     return bitmap;
 }

@@ -1,11 +1,12 @@
-// The runner: plays the host for one filter module, from the command line (see kRunnerUsage).
+// The runner: plays the host for one filter module, from the command line (see runnerUsage).
 
 #include "runner/bmp_file.h"
 #include "runner/command_line.h"
 #include "runner/filter_frames.h"
+#include "runner/filter_module.h"
 #include "runner/host_session.h"
 #include "runner/message_box_catcher.h"
-#include "runner/module_library.h"
+#include "runner/named_settings.h"
 
 #include <cstdio>
 
@@ -41,6 +42,13 @@ int configure(HostSession &session, const RunnerOptions &options) {
     return result == 0 ? 0 : fail("the configuration was cancelled or failed");
 }
 
+// The host's way to change single settings: the instance's own line, edited and replayed.
+bool replayNamedSettings(HostSession &session, const RunnerOptions &options, std::string &error) {
+    std::string line;
+    return applyNamedSettings(filterScriptLine(session), options.namedSettings, line, error) &&
+           replayScriptLine(session, line, error);
+}
+
 int driveInstance(HostSession &session, const RunnerOptions &options) {
     std::string error;
     if (!createInstance(session, error))
@@ -48,15 +56,23 @@ int driveInstance(HostSession &session, const RunnerOptions &options) {
     for (const std::string &line : options.scriptLines)
         if (!replayScriptLine(session, line, error))
             return fail(error);
+    if (!options.namedSettings.empty() && !replayNamedSettings(session, options, error))
+        return fail(error);
     if (options.configure && configure(session, options) != 0)
         return 1;
+    const bool raw = options.rawWidth > 0;
+    std::FILE *texts = raw ? stderr : stdout; // stdout carries the frames
     if (options.describe)
-        std::printf("%s\n", filterDescription(session).c_str());
+        std::fprintf(texts, "%s\n", filterDescription(session).c_str());
     if (options.printScript)
-        std::printf("%s\n", filterScriptLine(session).c_str());
-    std::fflush(stdout);
-    FrameStream stream{options.inputs, options.outputs};
-    if (!filterFrames(session, stream, options.firstSourceFrame, error))
+        std::fprintf(texts, "%s\n", filterScriptLine(session).c_str());
+    std::fflush(texts);
+
+    FrameStream stream = raw ? rawVideoStream(stdin, stdout, options.rawWidth, options.rawHeight)
+                             : bmpFileStream(options.inputs, options.outputs);
+    ProgressLine progress = startProgress(stderr, ProgressClock::now());
+    if (!filterFrames(session, stream, options.firstSourceFrame,
+                      options.quiet ? nullptr : &progress, error))
         return fail(error);
     reportMessageBoxes();
     return 0;
@@ -76,23 +92,23 @@ int runModule(const ModuleEntryPoints &entry, const RunnerOptions &options) {
 int main(int argc, char **argv) {
     RunnerOptions options;
     std::string error;
-    if (!parseCommandLine(argc, argv, options, error)) {
-        std::fprintf(stderr, "runner: %s\n%s", error.c_str(), kRunnerUsage);
+    if (!parseCommandLine(argc, argv, kFilterSource, options, error)) {
+        std::fprintf(stderr, "runner: %s\n%s", error.c_str(), runnerUsage(kFilterSource).c_str());
         return 2;
     }
-    ModuleLibrary library;
-    if (!loadModuleLibrary(options.modulePath, library, error))
+    ModuleEntryPoints entry{};
+    if (!openFilterModule(options.modulePath, entry, error))
         return fail(error);
-    if (options.exceptThrows && !library.entry.exceptionsPassThrough) {
-        unloadModuleLibrary(library);
+    if (options.exceptThrows && !entry.exceptionsPassThrough) {
+        closeFilterModule();
         return fail(options.modulePath + ": no unwind table found; --except-throws needs one");
     }
     if (!startCatchingMessageBoxes()) {
-        unloadModuleLibrary(library);
+        closeFilterModule();
         return fail("cannot watch for message boxes, which would wait for a user");
     }
-    const int status = runModule(library.entry, options);
+    const int status = runModule(entry, options);
     stopCatchingMessageBoxes();
-    unloadModuleLibrary(library);
+    closeFilterModule();
     return status;
 }

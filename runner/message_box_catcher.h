@@ -1,8 +1,9 @@
 #pragma once
 
-// Windows only. Nothing of the runner may wait on a modal window: while catching, every dialog
-// window (message boxes among them) activated on the calling thread is closed at once, as by
-// OK, and its caption and the text of its static control 0xFFFF (a message box's text) kept.
+// Nothing of the runner may wait on a modal window: while catching, every dialog window
+// (message boxes among them) activated on the calling thread is closed at once, as by OK, and
+// its caption and the text of its static control 0xFFFF (a message box's text) kept. Natively
+// there are no windows, and nothing is caught.
 
 #include <string>
 #include <vector>

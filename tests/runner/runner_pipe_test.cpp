@@ -1,0 +1,275 @@
+// The runner program on raw video, as it sits between two ffmpeg processes: natively with the
+// plug-in linked in, under Wine with tavrel.vdf. The same cases and the same expected bytes in
+// both builds.
+
+#include "program_run.h"
+#include "runner/bmp_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t bgra(uint32_t b, uint32_t g, uint32_t r, uint32_t a) {
+    return b | (g << 8) | (r << 16) | (a << 24);
+}
+
+// Frames of 4 x 3 pixels, all kFrame; a 2 x 2 logo whose top row is kTop and bottom row kBottom.
+constexpr int32_t kWidth = 4, kHeight = 3;
+constexpr uint32_t kFrame = bgra(255, 0, 255, 0x77);
+constexpr uint32_t kTop = bgra(0, 255, 255, 0);
+constexpr uint32_t kBottom = bgra(0, 255, 0, 0);
+
+// By hand, for logo channels of 0 or 255 over frame channels of 0 or 255: a blend at alpha a
+// gives a where the logo has 255 and the frame 0, 255 - a the other way round; the fourth
+// byte becomes 0. The opaque copy takes the logo's pixel with alpha 255.
+constexpr uint32_t topAt(uint32_t a) {
+    return bgra(255 - a, a, 255, 0);
+}
+constexpr uint32_t bottomAt(uint32_t a) {
+    return bgra(255 - a, a, 255 - a, 0);
+}
+constexpr uint32_t kTopCopied = kTop | 0xFF000000u;
+constexpr uint32_t kBottomCopied = kBottom | 0xFF000000u;
+
+using Frame = std::vector<uint32_t>; // top row first, as on the pipe
+
+Frame plainFrame() {
+    return Frame(kWidth * kHeight, kFrame);
+}
+
+// The frame with a 2 x 2 block, given top row first, at column c and row r from the top.
+Frame withBlock(int32_t c, int32_t r, uint32_t topLeft, uint32_t topRight, uint32_t bottomLeft,
+                uint32_t bottomRight) {
+    Frame frame = plainFrame();
+    frame[r * kWidth + c] = topLeft;
+    frame[r * kWidth + c + 1] = topRight;
+    frame[(r + 1) * kWidth + c] = bottomLeft;
+    frame[(r + 1) * kWidth + c + 1] = bottomRight;
+    return frame;
+}
+
+// The logo at column 1 of the top row, blended at alpha a or copied.
+Frame blendedAt(uint32_t a) {
+    return withBlock(1, 0, topAt(a), topAt(a), bottomAt(a), bottomAt(a));
+}
+Frame copied() {
+    return withBlock(1, 0, kTopCopied, kTopCopied, kBottomCopied, kBottomCopied);
+}
+
+std::string bytesOf(const std::vector<Frame> &frames) {
+    std::string bytes;
+    for (const Frame &frame : frames)
+        bytes.append(reinterpret_cast<const char *>(frame.data()), frame.size() * 4);
+    return bytes;
+}
+
+// The frames on a pipe; a short last one as it is.
+std::vector<Frame> framesOf(const std::string &bytes) {
+    std::vector<Frame> frames;
+    const std::size_t frameBytes = kWidth * kHeight * 4;
+    for (std::size_t at = 0; at < bytes.size(); at += frameBytes) {
+        Frame frame((std::min(frameBytes, bytes.size() - at) + 3) / 4, 0);
+        std::memcpy(frame.data(), bytes.data() + at, std::min(frameBytes, bytes.size() - at));
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+std::string inputOf(std::size_t frames) {
+    return bytesOf(std::vector<Frame>(frames, plainFrame()));
+}
+
+void writeBitmap(const std::string &path, int32_t width, int32_t height,
+                 const std::vector<uint32_t> &topRowFirst, int bitsPerPixel = 24) {
+    FrameImage image;
+    image.width = width;
+    image.height = height;
+    image.topRowFirst = true;
+    image.pixels = topRowFirst;
+    std::string error;
+    ASSERT_TRUE(writeBmp(path, image, bitsPerPixel, error)) << error;
+}
+
+// Under Wine a path with a backslash names pipe_logo.bmp; natively that is the file's name.
+const char kBackslashLogo[] = ".\\pipe_logo.bmp";
+
+#ifdef _WIN32
+const char kBoxPrefix[] = "runner: message box \"Error\": ";
+#else
+const char kBoxPrefix[] = "Error: "; // the native loader's own line
+#endif
+
+class RunnerPipe : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        for (const char *logo : {"pipe_logo.bmp", kBackslashLogo})
+            writeBitmap(logo, 2, 2, {kTop, kTop, kBottom, kBottom});
+        writeBitmap("pipe_logo_32bit.bmp", 2, 2, {kTop, kTop, kBottom, kBottom}, 32);
+        // The left column leaves the alpha at its level, the right one caps it at 64.
+        const uint32_t open = bgra(255, 0, 0, 0), capped = bgra(64, 255, 255, 0);
+        writeBitmap("pipe_mask.bmp", 2, 2, {open, capped, open, capped});
+        writeBitmap("pipe_mask_3x2.bmp", 3, 2, std::vector<uint32_t>(6, open));
+    }
+
+    static ProgramRun runRunner(const std::vector<std::string> &arguments,
+                                const std::string &input) {
+#ifdef _WIN32
+        std::vector<std::string> command = {fileBesideTestProgram("runner.exe"),
+                                            fileBesideTestProgram("tavrel.vdf")};
+#else
+        std::vector<std::string> command = {fileBesideTestProgram("runner")};
+#endif
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return runProgram(command, input);
+    }
+};
+
+// The window Config(1,0,255,1,2,1,2,...) spans source frames 1 to 6: fade-in levels 0 and 128
+// (255 * 1 / 2 rounded up), hold 255, fade-out 255, 127 and 0.
+TEST_F(RunnerPipe, FiltersRawFramesIntoTheirExpectedPixels) {
+    const char *fadingLine = R"(Config(1,0,255,1,2,1,2,"pipe_logo.bmp",0))";
+    const struct {
+        const char *what;
+        std::vector<std::string> arguments;
+        std::vector<Frame> expected; // one output frame per input frame
+        std::string err;
+    } cases[] = {
+        {"a fade in, a hold and a fade out, from a script line",
+         {"--raw", "4x3", "--script", fadingLine},
+         {plainFrame(), blendedAt(0), blendedAt(128), copied(), copied(), blendedAt(127),
+          blendedAt(0), plainFrame()},
+         ""},
+        {"the stream's first frame numbered 5",
+         {"--raw", "4x3", "--script", fadingLine, "--first-frame", "5"},
+         {blendedAt(127), blendedAt(0), plainFrame()},
+         ""},
+        {"named settings, the path escaped into the line; the texts on stderr",
+         {"--raw",      "4x3", "--logo",     kBackslashLogo,
+          "--x",        "1",   "--y",        "0",
+          "--opacity",  "255", "--start",    "1",
+          "--fade-in",  "2",   "--duration", "1",
+          "--fade-out", "2",   "--describe", "--print-script"},
+         {plainFrame(), blendedAt(0), blendedAt(128)},
+         " (x:1 y:0 o:255 s:1 fi:2 d:1 fo:2 \"pipe_logo.bmp\")\n"
+         R"(Config(1,0,255,1,2,1,2,".\\pipe_logo.bmp",0))"
+         "\n"},
+        {"the mask caps the alpha; the logo pulled back into the bottom-right corner",
+         {"--raw", "4x3", "--script",
+          R"(Config(100,100,255,0,0,2,0,"pipe_logo.bmp",1,"pipe_mask.bmp"))"},
+         {withBlock(2, 1, topAt(255), topAt(64), bottomAt(255), bottomAt(64))},
+         ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun run = runRunner(c.arguments, inputOf(c.expected.size()));
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(framesOf(run.out), c.expected);
+    }
+}
+
+TEST_F(RunnerPipe, ErrorsEndTheRunWithTheirMessageAndNoFrameAfterThem) {
+    const std::string frameBytes = inputOf(1);
+    const struct {
+        const char *what;
+        std::vector<std::string> arguments;
+        std::string input;
+        int exitCode;
+        std::string err; // all of stderr; for usage errors its start
+        std::size_t framesWritten;
+    } cases[] = {
+        {"a frame size of zero",
+         {"--raw", "0x3"},
+         frameBytes,
+         2,
+         "runner: --raw: not a frame size WIDTHxHEIGHT: 0x3\nusage: ",
+         0},
+        {"a frame size without its height",
+         {"--raw", "4x"},
+         frameBytes,
+         2,
+         "runner: --raw: not a frame size WIDTHxHEIGHT: 4x\nusage: ",
+         0},
+        {"a frame of 2 GiB",
+         {"--raw", "32768x16384"},
+         frameBytes,
+         2,
+         "runner: --raw: a frame of 32768x16384 pixels is 2 GiB or more\nusage: ",
+         0},
+        {"BMP files beside raw video",
+         {"--raw", "4x3", "in.bmp", "out.bmp"},
+         frameBytes,
+         2,
+         "runner: --raw takes its frames from stdin: no BMP files with it (in.bmp)\nusage: ",
+         0},
+        {"an opacity above 255",
+         {"--raw", "4x3", "--opacity", "256"},
+         frameBytes,
+         2,
+         "runner: --opacity: not a number from 0 to 255: 256\nusage: ",
+         0},
+        {"a short last frame",
+         {"--raw", "4x3", "--script", R"(Config(1,0,255,100,0,9,0,"pipe_logo.bmp",0))"},
+         inputOf(2) + frameBytes.substr(0, 20),
+         1,
+         "runner: error: raw input: the last frame is short: 20 of 48 bytes after 2 whole "
+         "frames\n",
+         2},
+        {"no logo file",
+         {"--raw", "4x3", "--script", R"(Config(1,0,255,0,0,9,0,"pipe_none.bmp",0))"},
+         frameBytes,
+         1,
+         "runner: error: Couldn't load logo bmp file.\n",
+         0},
+        {"no logo file, Except throwing through the plug-in",
+         {"--raw", "4x3", "--except-throws", "--logo", "pipe_none.bmp"},
+         frameBytes,
+         1,
+         "runner: error: Couldn't load logo bmp file.\n",
+         0},
+        {"a logo of 32 bits per pixel: the loader's message box",
+         {"--raw", "4x3", "--logo", "pipe_logo_32bit.bmp"},
+         frameBytes,
+         1,
+         std::string(kBoxPrefix) +
+             "BitCount of Bitmap is not 24 Bit\nrunner: error: Couldn't load logo bmp file.\n",
+         0},
+        {"no mask file",
+         {"--raw", "4x3", "--script", R"(Config(1,0,255,0,0,9,0,"pipe_logo.bmp",1,"no.bmp"))"},
+         frameBytes,
+         1,
+         "runner: error: Couldn't load mask bmp file.\n",
+         0},
+        {"a mask of another size",
+         {"--raw", "4x3", "--logo", "pipe_logo.bmp", "--mask", "pipe_mask_3x2.bmp"},
+         frameBytes,
+         1,
+         "runner: error: Mask bmp file has different dimensions from logo bmp file.\n",
+         0},
+        {"a malformed script line",
+         {"--raw", "4x3", "--script", "Config(1,"},
+         frameBytes,
+         1,
+         "runner: error: script line, column 10: expected a number or a string\n",
+         0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun run = runRunner(c.arguments, c.input);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        if (c.exitCode == 2)
+            EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
+        else
+            EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(framesOf(run.out), std::vector<Frame>(c.framesWritten, plainFrame()))
+            << "the frames before the failure, untouched";
+    }
+}
+
+} // namespace

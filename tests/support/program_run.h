@@ -1,0 +1,18 @@
+#pragma once
+
+// Starting a program of the build as a user would, natively or under Wine.
+
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    int exitCode;
+    std::string out; // stdout's bytes as written
+    std::string err; // stderr, without the carriage returns of Windows text mode
+};
+
+// Runs command (the program first) with input as its stdin, and waits for it to end.
+ProgramRun runProgram(const std::vector<std::string> &command, const std::string &input);
+
+// A file in the directory of the running test program.
+std::string fileBesideTestProgram(const std::string &name);

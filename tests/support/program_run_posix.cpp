@@ -1,0 +1,59 @@
+#include "program_run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// Files, not pipes: nothing can block while the program runs.
+const char kIn[] = "program_run_in.bin";
+const char kOut[] = "program_run_out.bin";
+const char kErr[] = "program_run_err.txt";
+
+std::string contents(const char *path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+} // namespace
+
+ProgramRun runProgram(const std::vector<std::string> &command, const std::string &input) {
+    std::ofstream(kIn, std::ios::binary) << input;
+    std::vector<char *> argv;
+    for (const std::string &argument : command)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        const int in = open(kIn, O_RDONLY);
+        const int out = open(kOut, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(kErr, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    ProgramRun run{-1, "", ""};
+    if (child > 0 && waitpid(child, &status, 0) == child)
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = contents(kOut);
+    run.err = contents(kErr);
+    return run;
+}
+
+std::string fileBesideTestProgram(const std::string &name) {
+    char path[4096] = "";
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string directory(path, static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
+    directory.erase(directory.find_last_of('/') + 1);
+    return directory + name;
+}

@@ -1,0 +1,89 @@
+#include "program_run.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// Files, not pipes: nothing can block while the program runs.
+const char kIn[] = "program_run_in.bin";
+const char kOut[] = "program_run_out.bin";
+const char kErr[] = "program_run_err.txt";
+
+std::string contents(const char *path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// An argument quoted the way the C runtime splits a command line.
+std::string quoted(const std::string &argument) {
+    std::string result = "\"";
+    std::size_t backslashes = 0;
+    for (char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        result.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        result += c;
+    }
+    result.append(2 * backslashes, '\\');
+    return result + '"';
+}
+
+HANDLE inheritedFile(const char *path, DWORD access, DWORD creation) {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    return CreateFileA(path, access, FILE_SHARE_READ, &inherited, creation, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+} // namespace
+
+ProgramRun runProgram(const std::vector<std::string> &command, const std::string &input) {
+    std::ofstream(kIn, std::ios::binary) << input;
+    std::string commandLine;
+    for (const std::string &argument : command)
+        commandLine += (commandLine.empty() ? "" : " ") + quoted(argument);
+
+    HANDLE in = inheritedFile(kIn, GENERIC_READ, OPEN_EXISTING);
+    HANDLE out = inheritedFile(kOut, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE err = inheritedFile(kErr, GENERIC_WRITE, CREATE_ALWAYS);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    ProgramRun run{-1, "", ""};
+    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &startup, &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD exitCode = 0;
+        GetExitCodeProcess(process.hProcess, &exitCode);
+        run.exitCode = static_cast<int>(exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(in);
+    CloseHandle(out);
+    CloseHandle(err);
+    run.out = contents(kOut);
+    run.err = contents(kErr);
+    run.err.erase(std::remove(run.err.begin(), run.err.end(), '\r'), run.err.end());
+    return run;
+}
+
+std::string fileBesideTestProgram(const std::string &name) {
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string directory(path);
+    directory.erase(directory.find_last_of("\\/") + 1);
+    return directory + name;
+}
