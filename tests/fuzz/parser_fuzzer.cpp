@@ -1,33 +1,14 @@
 // libFuzzer target: the runner's script-line parser on any text. It either says where the line
-// went wrong or gives a call that, written out again, parses to the same call.
+// went wrong or gives a call that, written out again by the runner's writer, parses to the same
+// call.
 #include "fuzz_check.h"
 #include "runner/script_line_parser.h"
+#include "runner/script_line_writer.h"
 
 #include <cctype>
 #include <string>
 
 namespace {
-
-std::string rendered(const ScriptCall &call) {
-    std::string line = call.function + "(";
-    for (std::size_t k = 0; k < call.arguments.size(); ++k) {
-        const ScriptArgument &argument = call.arguments[k];
-        if (k > 0)
-            line += ",";
-        if (!argument.isString) {
-            line += std::to_string(argument.number);
-            continue;
-        }
-        line += '"';
-        for (char ch : argument.text) {
-            if (ch == '\\' || ch == '"')
-                line += '\\';
-            line += ch;
-        }
-        line += '"';
-    }
-    return line + ")";
-}
 
 bool sameCall(const ScriptCall &a, const ScriptCall &b) {
     if (a.function != b.function || a.arguments.size() != b.arguments.size())
@@ -63,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     }
     check(!call.function.empty(), "a call has a function name");
-    const std::string again = rendered(call);
+    const std::string again = formatScriptLine(call);
     ScriptCall reparsed;
     check(parseScriptLine(again, reparsed, error), "a call written out again parses");
     check(sameCall(call, reparsed), "and gives the same call");
