@@ -1,7 +1,35 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
+
+// Frame memory on 64-byte lines. A large block from malloc lies 16 bytes past one, and the
+// kernel's copy of a read into such a buffer runs at a third of its speed on some CPUs.
+template <class T> struct LineAlignedAllocator {
+    using value_type = T;
+    static constexpr std::align_val_t kAlignment{64};
+
+    LineAlignedAllocator() = default;
+    template <class U> LineAlignedAllocator(const LineAlignedAllocator<U> &) {}
+
+    T *allocate(std::size_t n) {
+        return static_cast<T *>(::operator new(n * sizeof(T), kAlignment));
+    }
+    void deallocate(T *p, std::size_t) { ::operator delete(p, kAlignment); }
+};
+
+template <class T, class U>
+bool operator==(const LineAlignedAllocator<T> &, const LineAlignedAllocator<U> &) {
+    return true;
+}
+template <class T, class U>
+bool operator!=(const LineAlignedAllocator<T> &, const LineAlignedAllocator<U> &) {
+    return false;
+}
+
+using FramePixels = std::vector<uint32_t, LineAlignedAllocator<uint32_t>>;
 
 // A 32-bit frame held by the runner: width x height pixels (B, G, R and a fourth byte), rows
 // without gaps. Bottom row of the picture first, as the host hands frames to a filter, or top
@@ -10,7 +38,7 @@ struct FrameImage {
     int32_t width = 0;
     int32_t height = 0;
     bool topRowFirst = false;
-    std::vector<uint32_t> pixels;
+    FramePixels pixels;
 
     // Pixel at column c of row r counted from the top of the picture.
     uint32_t &at(int32_t c, int32_t r) {

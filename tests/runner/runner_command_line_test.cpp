@@ -1,76 +1,21 @@
 // runner.exe itself, started as a user would start it, on the real tavrel.vdf.
 
 #include "plugin_test.h"
+#include "program_run.h"
 
 #include "runner/bmp_file.h"
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 
 namespace {
 
-struct ProgramRun {
-    DWORD exitCode;
-    std::string out;
-    std::string err;
-};
-
-// An argument quoted the way the C runtime splits a command line.
-std::string quoted(const std::string &argument) {
-    std::string result = "\"";
-    std::size_t backslashes = 0;
-    for (char c : argument) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        result.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-        backslashes = 0;
-        result += c;
-    }
-    result.append(2 * backslashes, '\\');
-    return result + '"';
-}
-
-std::string contents(const char *path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string s = text.str();
-    s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
-    return s;
-}
-
-// Runs runner.exe on tavrel.vdf with the arguments and waits for it.
+// Runs runner.exe on tavrel.vdf with the arguments and waits for it; stdout as text.
 ProgramRun runRunner(const std::vector<std::string> &arguments) {
-    std::string commandLine =
-        quoted(besideTestProgram("runner.exe")) + " " + quoted(besideTestProgram("tavrel.vdf"));
-    for (const std::string &argument : arguments)
-        commandLine += " " + quoted(argument);
-
-    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    HANDLE out = CreateFileA("runner_out.txt", GENERIC_WRITE, 0, &inherited, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE err = CreateFileA("runner_err.txt", GENERIC_WRITE, 0, &inherited, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    PROCESS_INFORMATION process{};
-    ProgramRun run{~0u, "", ""};
-    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                       &startup, &process)) {
-        WaitForSingleObject(process.hProcess, INFINITE);
-        GetExitCodeProcess(process.hProcess, &run.exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    CloseHandle(out);
-    CloseHandle(err);
-    run.out = contents("runner_out.txt");
-    run.err = contents("runner_err.txt");
+    std::vector<std::string> command = {besideTestProgram("runner.exe"),
+                                        besideTestProgram("tavrel.vdf")};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ProgramRun run = runProgram(command, "");
+    run.out.erase(std::remove(run.out.begin(), run.out.end(), '\r'), run.out.end());
     return run;
 }
 
@@ -93,7 +38,7 @@ class RunnerCommandLine : public ::testing::Test {
 TEST_F(RunnerCommandLine, PrintsTheDescriptionAndTheScriptLineOfAReplayedLine) {
     const std::string line = R"(Config(1,2,3,4,5,6,7,"C:\\logos\\a \"b\".bmp",1,"m.bmp"))";
     const ProgramRun run = runRunner({"--script", line, "--describe", "--print-script"});
-    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, R"( (x:1 y:2 o:3 s:4 fi:5 d:6 fo:7 "a "b".bmp"))"
                        "\n" +
                            line + "\n");
@@ -105,7 +50,7 @@ TEST_F(RunnerCommandLine, FiltersFramesFromFileToFile) {
     const ProgramRun run =
         runRunner({"--script", R"(Config(1,0,255,15,0,1,2,"cli_logo.bmp",0))", "--first-frame",
                    "14", "cli_in.bmp", "cli_out_14.bmp", "cli_in.bmp", "cli_out_15.bmp"});
-    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     FrameImage before, during;
     std::string error;
@@ -121,7 +66,7 @@ TEST_F(RunnerCommandLine, ErrorsEndTheRunWithTheirMessageAndWriteNoFrame) {
     const struct {
         const char *what;
         std::vector<std::string> arguments;
-        DWORD exitCode;
+        int exitCode;
         const char *err; // the start of stderr
     } cases[] = {
         {"no logo",

@@ -91,7 +91,7 @@ void writeBitmap(const std::string &path, int32_t width, int32_t height,
     image.width = width;
     image.height = height;
     image.topRowFirst = true;
-    image.pixels = topRowFirst;
+    image.pixels.assign(topRowFirst.begin(), topRowFirst.end());
     std::string error;
     ASSERT_TRUE(writeBmp(path, image, bitsPerPixel, error)) << error;
 }

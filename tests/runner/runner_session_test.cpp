@@ -27,7 +27,7 @@ class RunnerSession : public PluginTest {
 TEST_F(RunnerSession, PreviewRestartsThePassAndRendersTheFrameAgain) {
     HostSession &s = runningInstance();
     showInPreview(s, filledFrame(3, 1, kFramePixel), 7);
-    EXPECT_EQ(s.previewFrame.pixels, (std::vector<uint32_t>{kCopied, kFramePixel, kFramePixel}));
+    EXPECT_EQ(s.previewFrame.pixels, (FramePixels{kCopied, kFramePixel, kFramePixel}));
     IFilterPreview &preview = *s.activation.ifp; // as the plug-in's dialog reaches it
 
     preview.UndoSystem();
@@ -37,13 +37,11 @@ TEST_F(RunnerSession, PreviewRestartsThePassAndRendersTheFrameAgain) {
     record().opacity = 128;
     preview.RedoSystem(); // the start callback reloads the logo, then the frame is drawn again
     EXPECT_TRUE(s.passRunning);
-    EXPECT_EQ(s.previewFrame.pixels,
-              (std::vector<uint32_t>{kBlended128, kFramePixel, kFramePixel}));
+    EXPECT_EQ(s.previewFrame.pixels, (FramePixels{kBlended128, kFramePixel, kFramePixel}));
 
     record().x = 2;
     preview.RedoFrame();
-    EXPECT_EQ(s.previewFrame.pixels,
-              (std::vector<uint32_t>{kFramePixel, kFramePixel, kBlended128}));
+    EXPECT_EQ(s.previewFrame.pixels, (FramePixels{kFramePixel, kFramePixel, kBlended128}));
     EXPECT_EQ(s.preview.calls, (std::vector<std::string>{"UndoSystem", "RedoSystem", "RedoFrame"}));
     endPass(s);
 }

@@ -7,13 +7,15 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace {
 
 // Files, not pipes: nothing can block while the program runs.
-const char kIn[] = "program_run_in.bin";
-const char kOut[] = "program_run_out.bin";
-const char kErr[] = "program_run_err.txt";
+// Named after this process: test programs of one folder run side by side in one directory.
+std::string scratchFile(const char *what) {
+    return "program_run_" + std::to_string(getpid()) + "_" + what;
+}
 
 std::string contents(const char *path) {
     std::ifstream file(path, std::ios::binary);
@@ -25,7 +27,9 @@ std::string contents(const char *path) {
 } // namespace
 
 ProgramRun runProgram(const std::vector<std::string> &command, const std::string &input) {
-    std::ofstream(kIn, std::ios::binary) << input;
+    const std::string inPath = scratchFile("in.bin"), outPath = scratchFile("out.bin"),
+                      errPath = scratchFile("err.txt");
+    std::ofstream(inPath.c_str(), std::ios::binary) << input;
     std::vector<char *> argv;
     for (const std::string &argument : command)
         argv.push_back(const_cast<char *>(argument.c_str()));
@@ -33,9 +37,9 @@ ProgramRun runProgram(const std::vector<std::string> &command, const std::string
 
     const pid_t child = fork();
     if (child == 0) {
-        const int in = open(kIn, O_RDONLY);
-        const int out = open(kOut, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(kErr, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = open(inPath.c_str(), O_RDONLY);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(127);
         execv(argv[0], argv.data());
@@ -45,8 +49,8 @@ ProgramRun runProgram(const std::vector<std::string> &command, const std::string
     ProgramRun run{-1, "", ""};
     if (child > 0 && waitpid(child, &status, 0) == child)
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = contents(kOut);
-    run.err = contents(kErr);
+    run.out = contents(outPath.c_str());
+    run.err = contents(errPath.c_str());
     return run;
 }
 

@@ -5,13 +5,15 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace {
 
 // Files, not pipes: nothing can block while the program runs.
-const char kIn[] = "program_run_in.bin";
-const char kOut[] = "program_run_out.bin";
-const char kErr[] = "program_run_err.txt";
+// Named after this process: test programs of one folder run side by side in one directory.
+std::string scratchFile(const char *what) {
+    return "program_run_" + std::to_string(GetCurrentProcessId()) + "_" + what;
+}
 
 std::string contents(const char *path) {
     std::ifstream file(path, std::ios::binary);
@@ -46,14 +48,16 @@ HANDLE inheritedFile(const char *path, DWORD access, DWORD creation) {
 } // namespace
 
 ProgramRun runProgram(const std::vector<std::string> &command, const std::string &input) {
-    std::ofstream(kIn, std::ios::binary) << input;
+    const std::string inPath = scratchFile("in.bin"), outPath = scratchFile("out.bin"),
+                      errPath = scratchFile("err.txt");
+    std::ofstream(inPath.c_str(), std::ios::binary) << input;
     std::string commandLine;
     for (const std::string &argument : command)
         commandLine += (commandLine.empty() ? "" : " ") + quoted(argument);
 
-    HANDLE in = inheritedFile(kIn, GENERIC_READ, OPEN_EXISTING);
-    HANDLE out = inheritedFile(kOut, GENERIC_WRITE, CREATE_ALWAYS);
-    HANDLE err = inheritedFile(kErr, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE in = inheritedFile(inPath.c_str(), GENERIC_READ, OPEN_EXISTING);
+    HANDLE out = inheritedFile(outPath.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE err = inheritedFile(errPath.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -74,8 +78,8 @@ ProgramRun runProgram(const std::vector<std::string> &command, const std::string
     CloseHandle(in);
     CloseHandle(out);
     CloseHandle(err);
-    run.out = contents(kOut);
-    run.err = contents(kErr);
+    run.out = contents(outPath.c_str());
+    run.err = contents(errPath.c_str());
     run.err.erase(std::remove(run.err.begin(), run.err.end(), '\r'), run.err.end());
     return run;
 }
