@@ -113,7 +113,7 @@ class FileFaults : public PluginTest {
     }
 
     // A good pass: the frame it draws.
-    std::vector<uint32_t> goodPass(HostSession &s) {
+    FramePixels goodPass(HostSession &s) {
         EXPECT_TRUE(startPass(s));
         EXPECT_TRUE(s.errors.empty());
         FrameImage frame = filledFrame(5, 4, bgra(9, 99, 199, 0x77));
@@ -138,7 +138,7 @@ TEST_F(FileFaults, ThePassAfterTheFaultFailsAndTheNextGoodPassWorks) {
             SCOPED_TRACE(std::string(f.what) +
                          (mode == ExceptMode::Throws ? ", Except throws" : ", Except returns"));
             HostSession &s = instance(mode);
-            const std::vector<uint32_t> drawn = goodPass(s);
+            const FramePixels drawn = goodPass(s);
             ASSERT_NE(drawn, filledFrame(5, 4, bgra(9, 99, 199, 0x77)).pixels);
 
             const HANDLE writer = breakFile(f);
