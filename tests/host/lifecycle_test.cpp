@@ -159,14 +159,7 @@ TEST_F(Lifecycle, StartFailuresReportTheirMessageAndEndReleasesWhatWasLoaded) {
                 EXPECT_FALSE(startPass(s));
             }
             EXPECT_EQ(s.errors, std::vector<std::string>{f.message});
-            const std::vector<CaughtMessageBox> boxes = takeCaughtMessageBoxes();
-            if (f.box) {
-                ASSERT_EQ(boxes.size(), 1u);
-                EXPECT_EQ(boxes[0].caption, "Error");
-                EXPECT_EQ(boxes[0].text, f.box);
-            } else {
-                EXPECT_TRUE(boxes.empty());
-            }
+            expectCaughtBox(f.box);
             EXPECT_EQ(record().logo.pixels != nullptr, f.logoKept);
             EXPECT_EQ(record().mask.pixels != nullptr, f.maskKept);
             endPass(s);

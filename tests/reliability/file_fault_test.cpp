@@ -144,14 +144,7 @@ TEST_F(FileFaults, ThePassAfterTheFaultFailsAndTheNextGoodPassWorks) {
             const HANDLE writer = breakFile(f);
             EXPECT_FALSE(startPass(s));
             EXPECT_EQ(s.errors, std::vector<std::string>{f.message});
-            const std::vector<CaughtMessageBox> boxes = takeCaughtMessageBoxes();
-            if (f.box) {
-                ASSERT_EQ(boxes.size(), 1u);
-                EXPECT_EQ(boxes[0].caption, "Error");
-                EXPECT_EQ(boxes[0].text, f.box);
-            } else {
-                EXPECT_TRUE(boxes.empty());
-            }
+            expectCaughtBox(f.box);
             endPass(s);
             expectAllReleased();
 

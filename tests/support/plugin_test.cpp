@@ -77,3 +77,14 @@ void setPath(char (&field)[kPathCapacity], const std::string &text) {
     std::memset(field, 0, kPathCapacity);
     std::memcpy(field, text.data(), std::min(text.size(), kPathCapacity - 1));
 }
+
+void expectCaughtBox(const char *text) {
+    const std::vector<CaughtMessageBox> boxes = takeCaughtMessageBoxes();
+    if (!text) {
+        EXPECT_TRUE(boxes.empty());
+        return;
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[0].text, text);
+}

@@ -32,6 +32,10 @@ class PluginTest : public ::testing::Test {
     std::unique_ptr<HostSession> session;
 };
 
+// The message boxes caught since the last look: exactly the loader's box with this text
+// (captioned "Error"), or none when text is null.
+void expectCaughtBox(const char *text);
+
 // A file beside the test program.
 std::string besideTestProgram(const char *name);
 
