@@ -9,7 +9,10 @@
 
 // One rendering pass over the whole stream: the parameter callback for the first frame's size,
 // start, one run per frame (source frame numbers counting up from firstSourceFrame), each frame
-// written once filtered, end. Stops at the first failure; nothing is written after it. With a
-// progress line, each written frame is counted on it, and it is ended before the pass returns.
+// written once filtered, end. Once the pass has started, the next frames are read and the last
+// ones written on two threads of their own while the filter runs, with a few frames in rotation;
+// the filter still gets the frames one at a time, in order, on the calling thread. Stops at the
+// first failure; nothing is written after it. With a progress line, each written frame is
+// counted on it, and it is ended before the pass returns.
 bool filterFrames(HostSession &session, FrameStream &stream, uint32_t firstSourceFrame,
                   ProgressLine *progress, std::string &error);

@@ -70,7 +70,7 @@ int driveInstance(HostSession &session, const RunnerOptions &options) {
 
     FrameStream stream = raw ? rawVideoStream(stdin, stdout, options.rawWidth, options.rawHeight)
                              : bmpFileStream(options.inputs, options.outputs);
-    ProgressLine progress = startProgress(stderr, ProgressClock::now());
+    ProgressLine progress = startProgress(stderr, ProgressClock::now(), 0, isTerminal(stderr));
     if (!filterFrames(session, stream, options.firstSourceFrame,
                       options.quiet ? nullptr : &progress, error))
         return fail(error);
