@@ -8,6 +8,11 @@
 #include "runner/message_box_catcher.h"
 #include "runner/named_settings.h"
 
+#ifndef _WIN32
+#include "runner/interrupt_watch.h"
+#include "runner/media_job.h"
+#endif
+
 #include <cstdio>
 
 namespace {
@@ -68,6 +73,18 @@ int driveInstance(HostSession &session, const RunnerOptions &options) {
         std::fprintf(texts, "%s\n", filterScriptLine(session).c_str());
     std::fflush(texts);
 
+#ifndef _WIN32
+    if (!options.mediaInput.empty()) {
+        const MediaJobResult result = runMediaJob(session, options);
+        if (result.done)
+            return 0;
+        if (result.interruptedBy == 0)
+            return fail(result.error);
+        std::fprintf(stderr, "runner: interrupted; %s is left as it was\n",
+                     options.mediaOutput.c_str());
+        endBySignal(result.interruptedBy);
+    }
+#endif
     FrameStream stream = raw ? rawVideoStream(stdin, stdout, options.rawWidth, options.rawHeight)
                              : bmpFileStream(options.inputs, options.outputs);
     ProgressLine progress = startProgress(stderr, ProgressClock::now(), 0, isTerminal(stderr));

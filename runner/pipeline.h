@@ -37,6 +37,17 @@ template <class T> class BoundedQueue {
         return true;
     }
 
+    // Without waiting: false when the queue is empty.
+    bool tryPop(T &item) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (items_.empty())
+            return false;
+        item = std::move(items_.front());
+        items_.pop_front();
+        notFull_.notify_one();
+        return true;
+    }
+
     void close() {
         std::lock_guard<std::mutex> lock(mutex_);
         closed_ = true;
