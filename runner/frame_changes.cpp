@@ -22,7 +22,8 @@ bool isAlpha(const AVPixFmtDescriptor &descriptor, int component) {
     return (descriptor.flags & AV_PIX_FMT_FLAG_ALPHA) && component == descriptor.nb_components - 1;
 }
 
-// The area rounded out to whole chroma blocks, then widened by the margin, inside the frame.
+// The area rounded out to whole chroma blocks, then widened by the margin, inside the frame:
+// converted with the frame's own proportion of chroma to pixels, as the whole frame would be.
 ChangedArea convertedArea(const ChangedArea &area, const AVPixFmtDescriptor &descriptor,
                           int32_t width, int32_t height) {
     const int32_t blockWidth = 1 << descriptor.log2_chroma_w;
@@ -30,8 +31,10 @@ ChangedArea convertedArea(const ChangedArea &area, const AVPixFmtDescriptor &des
     ChangedArea converted;
     converted.left = std::max(0, area.left / blockWidth * blockWidth - kMargin);
     converted.top = std::max(0, area.top / blockHeight * blockHeight - kMargin);
-    converted.right = std::min(width, area.right + kMargin);
-    converted.bottom = std::min(height, area.bottom + kMargin);
+    converted.right =
+        std::min(width, (area.right + blockWidth - 1) / blockWidth * blockWidth + kMargin);
+    converted.bottom =
+        std::min(height, (area.bottom + blockHeight - 1) / blockHeight * blockHeight + kMargin);
     return converted;
 }
 
@@ -155,6 +158,27 @@ ChangedArea changedRow(const FrameImage &filtered, int32_t row, const uint32_t *
     return ChangedArea{left, row, right, row + 1};
 }
 
+int32_t roundUp(int32_t value, int32_t multiple) {
+    return (value + multiple - 1) / multiple * multiple;
+}
+
+// The area of the frame, top row first, in width x height pixels: where an area at the right or
+// bottom edge of a frame of odd size ends inside a chroma block, the frame's last column or row
+// fills the block, so that chroma is filtered two pixels to one as in any other block.
+void copyArea(const FrameImage &frame, const ChangedArea &area, int32_t width, int32_t height,
+              FramePixels &pixels) {
+    pixels.resize(static_cast<std::size_t>(width) * height);
+    const int32_t inside = area.right - area.left;
+    for (int32_t y = 0; y < height; ++y) {
+        const int32_t row = rowIndex(frame, std::min(area.top + y, frame.height - 1));
+        const uint32_t *from =
+            frame.pixels.data() + static_cast<std::size_t>(row) * frame.width + area.left;
+        uint32_t *to = pixels.data() + static_cast<std::size_t>(y) * width;
+        std::copy(from, from + inside, to);
+        std::fill(to + inside, to + width, from[inside - 1]);
+    }
+}
+
 bool prepareConversion(ChangeWriter &writer, int32_t width, int32_t height, std::string &error) {
     if (writer.converted && writer.areaWidth == width && writer.areaHeight == height)
         return true;
@@ -246,14 +270,15 @@ bool writeChanges(ChangeWriter &writer, const FrameImage &filtered, const FrameC
     const ChangedArea &area = changes.area;
     const AVPixFmtDescriptor &descriptor = *av_pix_fmt_desc_get(writer.format.pixelFormat);
     const ChangedArea converted = convertedArea(area, descriptor, filtered.width, filtered.height);
-    if (!prepareConversion(writer, converted.right - converted.left,
-                           converted.bottom - converted.top, error))
+    const int32_t blockWidth = 1 << descriptor.log2_chroma_w;
+    const int32_t blockHeight = 1 << descriptor.log2_chroma_h;
+    const int32_t width = roundUp(converted.right - converted.left, blockWidth);
+    const int32_t height = roundUp(converted.bottom - converted.top, blockHeight);
+    if (!prepareConversion(writer, width, height, error))
         return false;
-    // The filtered frame is walked from the area's top row down, whichever way it is stored.
-    const int32_t top = rowIndex(filtered, converted.top);
-    const uint8_t *bgr[4] = {reinterpret_cast<const uint8_t *>(
-        filtered.pixels.data() + static_cast<std::size_t>(top) * filtered.width + converted.left)};
-    const int bgrPitch[4] = {(filtered.topRowFirst ? 4 : -4) * filtered.width};
+    copyArea(filtered, converted, width, height, writer.bgr);
+    const uint8_t *bgr[4] = {reinterpret_cast<const uint8_t *>(writer.bgr.data())};
+    const int bgrPitch[4] = {width * 4};
     convertArea(writer.converter, bgr, bgrPitch, writer.converted->data,
                 writer.converted->linesize);
 

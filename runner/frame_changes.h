@@ -45,15 +45,16 @@ void findChanges(ChangeFinder &finder, const FrameImage &filtered, PictureConver
                  SlicePool &pool, const AVFrame &picture, FrameChanges &changes);
 
 // Puts the filter's changes into pictures of one format. Each area is converted from the
-// filtered frame with a margin around it (so that chroma is filtered from the real neighbours),
-// and of the converted samples only these are written: in a plane of full resolution, the
-// samples of changed pixels; in a subsampled chroma plane, the samples whose block holds a
-// changed pixel. All others, and any alpha, keep their decoded values.
+// filtered frame with a margin around it (so that chroma is filtered from the real neighbours,
+// as in a conversion of the whole frame), and of the converted samples only these are written: in a
+// plane of full resolution, the samples of changed pixels; in a subsampled chroma plane, the
+// samples whose block holds a changed pixel. All others, and any alpha, keep their decoded values.
 struct ChangeWriter {
     PictureFormat format;
     AreaConverter converter; // for the size of the last area
     int32_t areaWidth = 0;
     int32_t areaHeight = 0;
+    FramePixels bgr; // the area to convert
     FramePtr converted;
     std::vector<uint8_t> changed;       // one flag per pixel of the area
     std::vector<uint8_t> changedBlocks; // one flag per chroma block of the area

@@ -6,8 +6,9 @@
 
 namespace {
 
-// A container's duration may run past its last packet by rounding; a file cut short misses more.
-constexpr int64_t kDurationSlack = AV_TIME_BASE / 2;
+// A container's duration may run past its last packet by a frame whose duration it does not
+// give; a file cut short misses more.
+constexpr int64_t kDurationSlack = AV_TIME_BASE / 4;
 
 int stopRequested(void *stop) {
     return static_cast<const std::atomic<bool> *>(stop)->load() ? 1 : 0;

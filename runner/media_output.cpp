@@ -274,6 +274,11 @@ bool openMediaOutput(const std::string &path, const MediaInput &input, const AVC
                      const PictureFormat &picture, const std::vector<CodecOption> &options,
                      MediaOutput &output, std::vector<std::string> &warnings, std::string &error) {
     output.path = finalPathOf(path);
+    struct stat status;
+    if (stat(output.path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        error = "--output " + path + " is a folder";
+        return false;
+    }
     const AVOutputFormat *container = av_guess_format(nullptr, path.c_str(), nullptr);
     if (!container || (container->flags & AVFMT_NOFILE)) {
         error = "--output " + path + ": no video file format has that name's extension";

@@ -177,13 +177,15 @@ bool openFrameConverter(const PictureFormat &from, const PictureFormat &to, int 
     converter.to = to;
     converter.slices.clear();
     converter.lastRows = from.height % kChunkRows;
+    // swscale's fast path from YUV to RGB leaves the last column of an odd width unwritten.
+    const int flags = from.width % 2 ? SWS_BILINEAR | SWS_ACCURATE_RND : SWS_BILINEAR;
     for (int k = 0; k < slices; ++k) {
         ChunkScalers scalers;
-        scalers.whole = openScaler(from, to, kChunkRows, SWS_BILINEAR, error);
+        scalers.whole = openScaler(from, to, kChunkRows, flags, error);
         if (!scalers.whole)
             return false;
         if (converter.lastRows > 0 &&
-            !(scalers.last = openScaler(from, to, converter.lastRows, SWS_BILINEAR, error)))
+            !(scalers.last = openScaler(from, to, converter.lastRows, flags, error)))
             return false;
         converter.slices.push_back(std::move(scalers));
     }
