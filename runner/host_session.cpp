@@ -141,7 +141,7 @@ bool startPass(HostSession &session) {
 }
 
 int runFrame(HostSession &session, FrameImage &frame, uint32_t sourceFrame) {
-    const int32_t offset = session.dst.offset; // what the parameter callback set
+    const ptrdiff_t offset = session.dst.offset; // what the parameter callback set
     session.src = session.dst = bitmapOf(frame);
     session.src.offset = session.dst.offset = offset;
     session.state.lCurrentFrame = static_cast<int32_t>(sourceFrame);
