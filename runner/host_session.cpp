@@ -45,6 +45,11 @@ void unregisterFilter(HostSession &session) {
     });
 }
 
+void shareRegistration(HostSession &session, const HostSession &registered) {
+    session.definition = registered.definition;
+    session.handle = registered.handle;
+}
+
 bool createInstance(HostSession &session, std::string &error) {
     if (!session.handle) {
         error = "no filter is registered";
