@@ -29,6 +29,13 @@ std::string claimingFile(int32_t width, int32_t height) {
     return bytes;
 }
 
+void writeFile(const char *path, const std::string &bytes) {
+    std::FILE *file = std::fopen(path, "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
 TEST(BmpFile, HeadersClaimingMoreThanTheFileOrTheHostHoldsAreRefused) {
     const struct {
         const char *what;
@@ -48,11 +55,7 @@ TEST(BmpFile, HeadersClaimingMoreThanTheFileOrTheHostHoldsAreRefused) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string bytes = claimingFile(c.width, c.height);
-        std::FILE *file = std::fopen("bmp_claim.bmp", "wb");
-        ASSERT_NE(file, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
+        writeFile("bmp_claim.bmp", claimingFile(c.width, c.height));
         FrameImage frame;
         std::string error;
         EXPECT_FALSE(readBmp("bmp_claim.bmp", frame, error));
@@ -67,10 +70,7 @@ TEST(BmpFile, ASmallFileReadsBack) {
     bytes.resize(62, '\0');
     for (int k = 0; k < 6; ++k)
         bytes[54 + k] = static_cast<char>(k + 1);
-    std::FILE *file = std::fopen("bmp_small.bmp", "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    writeFile("bmp_small.bmp", bytes);
     FrameImage frame;
     std::string error;
     ASSERT_TRUE(readBmp("bmp_small.bmp", frame, error)) << error;
