@@ -74,7 +74,7 @@ struct CScriptValue {
     void *thisPtr;
     union {
         int i;
-        char **s;       // address of a pointer to the NUL-terminated text
+        char **s;        // address of a pointer to the NUL-terminated text
         int64_t hostOwn; // the host's wider kinds: the value takes 8 bytes in both widths
     } u;
 };

@@ -133,8 +133,8 @@ bool soundImage(const LogoImage &image) {
 bool alphaFollowsLevel(const LogoFilterData &d) {
     const std::size_t count = static_cast<std::size_t>(d.logo.width) * d.logo.height;
     for (std::size_t i = 0; i < count; ++i) {
-        const uint32_t cap = d.useMask ? std::min(d.appliedAlpha, d.mask.pixels[i] & 0xFFu)
-                                       : d.appliedAlpha;
+        const uint32_t cap =
+            d.useMask ? std::min(d.appliedAlpha, d.mask.pixels[i] & 0xFFu) : d.appliedAlpha;
         if (d.logo.pixels[i] >> 24 != cap)
             return false;
     }
@@ -153,8 +153,8 @@ void checkRecord(Slot &slot) {
     check(soundImage(d.mask), "the mask is empty or holds exactly width x height pixels");
     if (slot.started && !slot.replayedInPass) {
         check(d.logo.pixels != nullptr, "a started pass holds the logo");
-        check(!d.useMask || (d.mask.pixels && d.mask.width == d.logo.width &&
-                             d.mask.height == d.logo.height),
+        check(!d.useMask ||
+                  (d.mask.pixels && d.mask.width == d.logo.width && d.mask.height == d.logo.height),
               "a started pass with the mask holds a mask of the logo's size");
         check(alphaFollowsLevel(d), "the logo's alpha follows the applied level");
     }
@@ -189,8 +189,8 @@ void replayNumbers(Slot &slot, ByteReader &in) {
     char line[1024];
     std::snprintf(line, sizeof line, "Config(%u,%u,%u,%u,%u,%u,%u,\"%s\",%u%s%s%s)", numbers[0],
                   numbers[1], numbers[2], numbers[3], numbers[4], numbers[5], numbers[6],
-                  logo.c_str(), ninth, tenArguments ? ",\"" : "",
-                  tenArguments ? mask.c_str() : "", tenArguments ? "\"" : "");
+                  logo.c_str(), ninth, tenArguments ? ",\"" : "", tenArguments ? mask.c_str() : "",
+                  tenArguments ? "\"" : "");
     std::string error;
     check(replayScriptLine(*slot.session, line, error), "a Config line of either form replays");
     const LogoFilterData &d = slot.record();

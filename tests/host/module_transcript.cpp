@@ -102,9 +102,9 @@ void definition(HostSession &s) {
     line(std::string("callbacks:") + (d.initProc ? " init" : "") + (d.deinitProc ? " deinit" : "") +
          (d.runProc ? " run" : "") + (d.paramProc ? " param" : "") +
          (d.stringProc ? " string" : "") + (d.startProc ? " start" : "") +
-         (d.endProc ? " end" : "") + (d.fssProc ? " fss" : "") +
-         (d.stringProc2 ? " string2" : "") + (d.serializeProc ? " serialize" : "") +
-         (d.deserializeProc ? " deserialize" : "") + (d.copyProc ? " copy" : ""));
+         (d.endProc ? " end" : "") + (d.fssProc ? " fss" : "") + (d.stringProc2 ? " string2" : "") +
+         (d.serializeProc ? " serialize" : "") + (d.deserializeProc ? " deserialize" : "") +
+         (d.copyProc ? " copy" : ""));
     for (const ScriptFunctionDef *f = d.script_obj->func_list; f->arg_list; ++f)
         line(std::string("script function ") + (f->name ? f->name : "(same)") + " " + f->arg_list);
     line("versions " + std::to_string(s.version) + " " + std::to_string(s.compatibleVersion));
@@ -129,10 +129,11 @@ void scripts(HostSession &s) {
     for (int length : {1, 2, 9, 40, 300, 600}) {
         std::vector<char> buffer(static_cast<std::size_t>(length) + 8, '#');
         SessionCall call(s);
-        const bool result = s.definition.fssProc(&s.activation, &s.functions, buffer.data(), length);
+        const bool result =
+            s.definition.fssProc(&s.activation, &s.functions, buffer.data(), length);
         buffer.back() = '\0';
-        line("script line into " + std::to_string(length) + " bytes: " +
-             (result ? "true " : "false ") + buffer.data());
+        line("script line into " + std::to_string(length) +
+             " bytes: " + (result ? "true " : "false ") + buffer.data());
     }
 }
 

@@ -14,8 +14,8 @@ TEST(VersionInfo, NamesTheProductItsVersionAndLicence) {
     DWORD ignored = 0;
     std::vector<char> block(GetFileVersionInfoSizeA(module.c_str(), &ignored));
     ASSERT_FALSE(block.empty()) << "no VERSIONINFO in " << module;
-    ASSERT_TRUE(GetFileVersionInfoA(module.c_str(), 0, static_cast<DWORD>(block.size()),
-                                    block.data()));
+    ASSERT_TRUE(
+        GetFileVersionInfoA(module.c_str(), 0, static_cast<DWORD>(block.size()), block.data()));
 
     void *found = nullptr;
     UINT length = 0;

@@ -207,8 +207,8 @@ TEST_F(ConcurrentInstances, RenderOnTwoThreadsAsOneAfterTheOther) {
         for (int k = 0; k < 2; ++k) {
             setCrashContext(run + ", two threads");
             threads[k] = std::thread([&, k] {
-                reports[k] = renderPasses(*together.sessions[k], k, drawn[k],
-                                          [&] { barrier.wait(); });
+                reports[k] =
+                    renderPasses(*together.sessions[k], k, drawn[k], [&] { barrier.wait(); });
             });
         }
         for (std::thread &thread : threads)
