@@ -20,32 +20,37 @@ __m256i broadcast32(uint32_t value) {
 
 // Bytes of the interleaved logo and frame channels less 128 are signed, the weights a and 255 - a
 // unsigned, so one multiply-add per channel gives a*(L - 128) + (255 - a)*(F - 128) = n - 32640,
-// inside a 16-bit lane without saturation. Flipping the sign bit then adds 32768: n + 128.
+// inside a 16-bit lane without saturation. Flipping the sign bit then adds 32768: n + 128. The
+// fourth byte's lanes weigh 0 and keep their sign bit, so they come out 0.
 __m256i blendHalf(__m256i channels, __m256i weights) {
-    const __m256i nPlus128 = _mm256_xor_si256(_mm256_maddubs_epi16(weights, channels),
-                                              _mm256_set1_epi16(static_cast<short>(0x8000)));
+    const __m256i colourSignBits = _mm256_set1_epi64x(0x0000'8000'8000'8000);
+    const __m256i nPlus128 =
+        _mm256_xor_si256(_mm256_maddubs_epi16(weights, channels), colourSignBits);
     // (n + 127) / 255 == ((n + 128) * 257) >> 16 for every n up to 65025.
     return _mm256_mulhi_epu16(nPlus128, _mm256_set1_epi16(257));
 }
 
-// Eight logo pixels over eight frame pixels, with the weights (a, 255 - a) of each channel of
-// pixels 0, 1 (and 4, 5) in weightsLow and of pixels 2, 3 (and 6, 7) in weightsHigh. Shuffles and
-// unpacking work within each 128-bit half, and packing undoes the unpacking.
+// Eight logo pixels over eight frame pixels, with the weights (a, 255 - a) of each colour channel,
+// and (0, 0) for the fourth byte, of pixels 0, 1 (and 4, 5) in weightsLow and of pixels 2, 3 (and
+// 6, 7) in weightsHigh. Shuffles and unpacking work within each 128-bit half, and packing undoes
+// the unpacking.
 __m256i blendWeighted(__m256i logo, __m256i frame, __m256i weightsLow, __m256i weightsHigh) {
     const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
     const __m256i l = _mm256_xor_si256(logo, bias), f = _mm256_xor_si256(frame, bias);
     const __m256i low = blendHalf(_mm256_unpacklo_epi8(l, f), weightsLow);
     const __m256i high = blendHalf(_mm256_unpackhi_epi8(l, f), weightsHigh);
-    return _mm256_and_si256(_mm256_packus_epi16(low, high), broadcast32(0x00FFFFFFu));
+    return _mm256_packus_epi16(low, high);
 }
 
-// By each logo pixel's own alpha: its alpha byte spread over its eight channel bytes, then every
-// second byte inverted.
+// By each logo pixel's own alpha: its alpha byte spread over its six colour channel bytes, then
+// every second one inverted.
 __m256i blend8(__m256i logo, __m256i frame) {
-    const __m256i alphaLow = _mm256_setr_epi8(3, 3, 3, 3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7, 3, 3,
-                                              3, 3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7);
-    const __m256i alphaHigh = _mm256_add_epi8(alphaLow, _mm256_set1_epi8(8));
-    const __m256i invertSecond = _mm256_set1_epi16(static_cast<short>(0xFF00));
+    const __m256i alphaLow = _mm256_setr_epi8(3, 3, 3, 3, 3, 3, -1, -1, 7, 7, 7, 7, 7, 7, -1, -1, 3,
+                                              3, 3, 3, 3, 3, -1, -1, 7, 7, 7, 7, 7, 7, -1, -1);
+    const __m256i alphaHigh =
+        _mm256_setr_epi8(11, 11, 11, 11, 11, 11, -1, -1, 15, 15, 15, 15, 15, 15, -1, -1, 11, 11, 11,
+                         11, 11, 11, -1, -1, 15, 15, 15, 15, 15, 15, -1, -1);
+    const __m256i invertSecond = _mm256_set1_epi64x(0x0000'FF00'FF00'FF00);
     return blendWeighted(logo, frame,
                          _mm256_xor_si256(_mm256_shuffle_epi8(logo, alphaLow), invertSecond),
                          _mm256_xor_si256(_mm256_shuffle_epi8(logo, alphaHigh), invertSecond));
@@ -145,8 +150,9 @@ void alphaBlendRow(uint32_t *dst, uint32_t *logo, const uint32_t *mask, std::siz
         return;
     }
     // One alpha for the whole row: the weights need no shuffle.
+    const uint64_t pair = level | static_cast<uint64_t>(255 - level) << 8;
     const __m256i weights =
-        _mm256_set1_epi16(static_cast<short>(level | static_cast<unsigned>(255 - level) << 8));
+        _mm256_set1_epi64x(static_cast<long long>(pair | pair << 16 | pair << 32));
     blendRowBy(dst, count, [=](std::size_t at) {
         const __m256i pixels = load8(logo + at);
         store8(logo + at, withAlpha(pixels, top));
