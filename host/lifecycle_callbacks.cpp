@@ -4,6 +4,7 @@
 #include "compositing/fade_schedule.h"
 #include "compositing/logo_alpha.h"
 #include "compositing/logo_filter_data.h"
+#include "platform/platform_services.h"
 
 #include <cstdlib>
 
@@ -11,6 +12,17 @@ namespace {
 
 LogoFilterData &record(const FilterActivation *fa) {
     return *static_cast<LogoFilterData *>(fa->filter_data);
+}
+
+// A bitmap of the wrong kind is the user's to hear of at once, in the loader's box, before the
+// host reports the failed start; the file is closed by then.
+bool loadForPass(const char *path, LogoImage &image) {
+    const char *formatError = nullptr;
+    if (loadBitmap24(path, image, formatError))
+        return true;
+    if (formatError)
+        showErrorMessage(formatError);
+    return false;
 }
 
 void releasePixels(LogoImage &image) {
@@ -41,7 +53,7 @@ int __cdecl logoStartProc(FilterActivation *fa, const FilterFunctions *ff) {
     releasePixels(data.logo);
     releasePixels(data.mask);
 
-    if (!loadBitmap24(data.logoPath, data.logo)) {
+    if (!loadForPass(data.logoPath, data.logo)) {
         ff->Except("Couldn't load logo bmp file.");
         return -1;
     }
@@ -49,7 +61,7 @@ int __cdecl logoStartProc(FilterActivation *fa, const FilterFunctions *ff) {
         setUniformAlpha(data.logo, data.appliedAlpha);
         return 0;
     }
-    if (!loadBitmap24(data.maskPath, data.mask)) {
+    if (!loadForPass(data.maskPath, data.mask)) {
         ff->Except("Couldn't load mask bmp file.");
         return -1;
     }

@@ -1,5 +1,7 @@
 #include "runner/command_line.h"
 
+#include "runner/frame_image.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -60,7 +62,7 @@ bool parseFrameSize(const char *text, RunnerOptions &options, std::string &error
         error = std::string("--raw: not a frame size WIDTHxHEIGHT: ") + text;
         return false;
     }
-    if (uint64_t{width} * height * 4 > 0x7FFFFFFF) {
+    if (!frameFitsHost(width, height)) {
         error = std::string("--raw: a frame of ") + text + " pixels is 2 GiB or more";
         return false;
     }

@@ -101,15 +101,27 @@ bool replayScriptLine(HostSession &session, const std::string &line, std::string
     return true;
 }
 
+namespace {
+
+// Only for a frame that frameFitsHost: both counts then fit the host's fields.
+int32_t pitchOf(int32_t width) {
+    return static_cast<int32_t>(int64_t{width} * 4);
+}
+int32_t bytesOf(int32_t width, int32_t height) {
+    return static_cast<int32_t>(int64_t{width} * height * 4);
+}
+
+} // namespace
+
 void setFrameFormat(HostSession &session, int32_t width, int32_t height) {
     for (VFBitmap *bitmap : {&session.src, &session.dst}) {
         bitmap->data = nullptr;
         bitmap->depth = 32;
         bitmap->w = width;
         bitmap->h = height;
-        bitmap->pitch = width * 4;
+        bitmap->pitch = pitchOf(width);
         bitmap->modulo = 0;
-        bitmap->size = width * height * 4;
+        bitmap->size = bytesOf(width, height);
     }
     if (session.definition.paramProc)
         callModule(session, [&] {
@@ -204,7 +216,7 @@ VFBitmap bitmapOf(FrameImage &frame) {
     bitmap.depth = 32;
     bitmap.w = frame.width;
     bitmap.h = frame.height;
-    bitmap.pitch = (frame.topRowFirst ? -4 : 4) * frame.width;
-    bitmap.size = frame.width * frame.height * 4;
+    bitmap.pitch = frame.topRowFirst ? -pitchOf(frame.width) : pitchOf(frame.width);
+    bitmap.size = bytesOf(frame.width, frame.height);
     return bitmap;
 }

@@ -74,7 +74,8 @@ void *instanceData(HostSession &session);
 // Parses the line and calls the script function the host would pick for it.
 bool replayScriptLine(HostSession &session, const std::string &line, std::string &error);
 
-// The parameter callback for frames of this size, 32 bits per pixel.
+// The parameter callback for frames of this size, 32 bits per pixel: a size that frameFitsHost,
+// which every source of frames checks.
 void setFrameFormat(HostSession &session, int32_t width, int32_t height);
 
 // A rendering pass. startPass is false when the start callback failed; errors then holds what
@@ -94,5 +95,5 @@ int configureFilter(HostSession &session, HWND parent);
 void showInPreview(HostSession &session, const FrameImage &frame, uint32_t sourceFrame);
 void renderPreviewFrame(HostSession &session);
 
-// The bitmap a callback sees for a frame.
+// The bitmap a callback sees for a frame, one that frameFitsHost.
 VFBitmap bitmapOf(FrameImage &frame);

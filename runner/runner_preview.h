@@ -2,14 +2,11 @@
 
 #include "host/host_abi.h"
 
-#include <string>
-#include <vector>
-
 struct HostSession;
 
 // The host's preview, without a window: it renders the session's preview frame instead of
 // showing it. UndoSystem ends the running pass, RedoSystem (re)starts it and renders the frame,
-// RedoFrame renders the frame again. Every operation is logged by name in calls, in order.
+// RedoFrame renders the frame again.
 class RunnerPreview : public IFilterPreview {
   public:
     explicit RunnerPreview(HostSession &session) : session(session) {}
@@ -29,7 +26,6 @@ class RunnerPreview : public IFilterPreview {
     long SampleFrames() override;
 
     HostSession &session;
-    std::vector<std::string> calls;
     bool shown = false;
     HWND button = nullptr;
     void(__cdecl *buttonCallback)(bool enabled, void *data) = nullptr;

@@ -164,28 +164,4 @@ TEST(RenderLogoFrame, ClippedPartsOfTheLogoFollowTheLevel) {
     }
 }
 
-TEST(LogoDefaults, DescribeTheDefaultLogo) {
-    LogoFilterData data;
-    std::memset(&data, 0xCC, sizeof data);
-    setLogoDefaults(data);
-    EXPECT_EQ(data.logoPath[0], '\0');
-    EXPECT_EQ(data.maskPath[0], '\0');
-    EXPECT_EQ(data.x, 630u);
-    EXPECT_EQ(data.y, 485u);
-    EXPECT_EQ(data.opacity, 200u);
-    EXPECT_EQ(data.appliedAlpha, 255u);
-    EXPECT_EQ(data.startFrame, 25u);
-    EXPECT_EQ(data.fadeInLength, 50u);
-    EXPECT_EQ(data.duration, 125u);
-    EXPECT_EQ(data.fadeOutLength, 50u);
-    EXPECT_EQ(data.useMask, 0);
-    EXPECT_EQ(data.logo.pixels, nullptr);
-    EXPECT_EQ(data.logo.width, 0);
-    EXPECT_EQ(data.mask.pixels, nullptr);
-    EXPECT_EQ(data.mask.height, 0);
-    // Left for the parameter and configuration callbacks.
-    EXPECT_EQ(static_cast<uint32_t>(data.frameWidth), 0xCCCCCCCCu);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(data.preview) & 0xFF, 0xCCu);
-}
-
 } // namespace

@@ -1,19 +1,8 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
+#include "runner/frame_image.h"
 
 #include <windows.h>
 
-// A window as it stands on the screen: width x height pixels, top row first, 0x00RRGGBB.
-struct Capture {
-    int width;
-    int height;
-    std::vector<uint32_t> pixels;
-};
-
-Capture captureWindow(HWND window);
-
-// Writes the capture as a 24-bit BMP file; false when the file cannot be written.
-bool writeBmp(const Capture &capture, const std::string &path);
+// A window as it stands on the screen, top row first, pixels 0x00RRGGBB.
+FrameImage captureWindow(HWND window);

@@ -8,7 +8,7 @@
 #include "compositing/row_kernels.h"
 #include "compositing_case.h"
 #include "fuzz_check.h"
-#include "tests/reliability/placement_model.h"
+#include "placement_model.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,6 @@
 
 #include "bmp_fixture.h"
 #include "held_image.h"
-#include "shown_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -31,16 +30,17 @@ TEST(BitmapLoaderWin32, SharesTheFileWithReadersOnly) {
     const HANDLE reader = openWith(path, GENERIC_READ, FILE_SHARE_READ);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     LogoImage image{0, 0, nullptr};
-    EXPECT_EQ(loadWatched(path, image).result, 1) << "another reader keeps the loader out";
+    const char *formatError = nullptr;
+    EXPECT_EQ(loadBitmap24(path, image, formatError), 1) << "another reader keeps the loader out";
     std::free(image.pixels);
     CloseHandle(reader);
 
     const HANDLE writer = openWith(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     HeldImage held;
-    const WatchedLoad load = loadWatched(path, held.image);
-    EXPECT_EQ(load.result, 0) << "the loader opened a file that is open for writing";
-    EXPECT_TRUE(load.shown.empty());
+    EXPECT_EQ(loadBitmap24(path, held.image, formatError), 0)
+        << "the loader opened a file that is open for writing";
+    EXPECT_EQ(formatError, nullptr);
     EXPECT_TRUE(held.untouched());
     CloseHandle(writer);
     EXPECT_TRUE(fileIsFree(path));
@@ -60,9 +60,9 @@ TEST(BitmapLoaderWin32, FailedAllocationReleasesTheFile) {
     CloseHandle(file);
 
     HeldImage held;
-    const WatchedLoad load = loadWatched(path, held.image);
-    EXPECT_EQ(load.result, 0);
-    EXPECT_TRUE(load.shown.empty());
+    const char *formatError = "not written";
+    EXPECT_EQ(loadBitmap24(path, held.image, formatError), 0);
+    EXPECT_EQ(formatError, nullptr);
     EXPECT_TRUE(held.untouched());
     EXPECT_TRUE(fileIsFree(path)) << "the loader left the file open";
     DeleteFileA(path);

@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-// What the bitmap loader needs of the operating system, in types of its own: the loader is
-// written once and the same code runs on Windows and natively (tests, sanitizers, fuzzer).
+// What the plug-in needs of the operating system, in types of its own: the bitmap loader and the
+// host binding are written once, and the same code runs on Windows and natively (tests,
+// sanitizers, fuzzer).
 
 // An open file; what it wraps belongs to the platform.
 struct PlatformFile;

@@ -1,7 +1,6 @@
-#include "host/script_line.h"
+#include "host/script_and_description.h"
 
 #include "compositing/logo_filter_data.h"
-#include "host/script_text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -63,4 +62,28 @@ void __cdecl logoScriptConfig(IScriptInterpreter *, void *activation, CScriptVal
     data.useMask = (argc > 9 && argv[8].u.i != 0) ? 1 : 0;
     if (data.useMask)
         storePath(data.maskPath, argv[9]);
+}
+
+void __cdecl logoStringProc(const FilterActivation *fa, const FilterFunctions *, char *buf) {
+    const LogoFilterData &data = *static_cast<const LogoFilterData *>(fa->filter_data);
+    std::snprintf(buf, kDescriptionCapacity, " (x:%u y:%u o:%u s:%u fi:%u d:%u fo:%u \"%s\")",
+                  data.x, data.y, data.opacity, data.startFrame, data.fadeInLength, data.duration,
+                  data.fadeOutLength, fileNamePart(data.logoPath));
+}
+
+void escapeScriptString(char *destination, const char *source) {
+    for (; *source; ++source) {
+        if (*source == '\\' || *source == '"')
+            *destination++ = '\\';
+        *destination++ = *source;
+    }
+    *destination = '\0';
+}
+
+const char *fileNamePart(const char *path) {
+    const char *name = path;
+    for (const char *p = path; *p; ++p)
+        if (*p == ':' || *p == '\\') // a forward slash is no separator here
+            name = p + 1;
+    return name;
 }

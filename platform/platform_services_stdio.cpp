@@ -1,4 +1,4 @@
-#include "loader_platform.h"
+#include "platform/platform_services.h"
 
 #include <cstdio>
 
