@@ -123,6 +123,32 @@ TEST_P(VectorKernels, BlendEqualsPlainForEveryLogoFrameAndAlpha) {
     }
 }
 
+// The fade frames' pass at every level, over every (logo channel, frame channel) pair, without a
+// mask and with one whose blue bytes are the logo's alphas, capped by the level.
+TEST_P(VectorKernels, OnePassEqualsPlainForEveryLevelLogoAndFrame) {
+    const RowKernels &kernels = *GetParam();
+    std::vector<uint32_t> logo(256 * 256), frame(logo.size()), mask(logo.size());
+    for (uint32_t i = 0; i < logo.size(); ++i) {
+        const uint32_t l = i & 0xFF, f = i >> 8;
+        logo[i] = bgra(l, 255 - l, l ^ 0x5A, f ^ 0xC3);
+        frame[i] = bgra(f, 255 - f, f ^ 0x33, l);
+        mask[i] = bgra(l ^ f, 0, 0, 0);
+    }
+    for (uint32_t level = 0; level < 256; ++level) {
+        const uint32_t *const masks[] = {nullptr, mask.data()};
+        for (const uint32_t *m : masks) {
+            std::vector<uint32_t> expectedFrame = frame, actualFrame = frame;
+            std::vector<uint32_t> expectedLogo = logo, actualLogo = logo;
+            plain.alphaBlendRow(expectedFrame.data(), expectedLogo.data(), m, logo.size(),
+                                static_cast<uint8_t>(level));
+            kernels.alphaBlendRow(actualFrame.data(), actualLogo.data(), m, logo.size(),
+                                  static_cast<uint8_t>(level));
+            ASSERT_EQ(actualFrame, expectedFrame) << "level " << level << (m ? " masked" : "");
+            ASSERT_EQ(actualLogo, expectedLogo) << "level " << level << (m ? " masked" : "");
+        }
+    }
+}
+
 // Every length up to a few vectors from every start alignment, with guard words on both sides.
 TEST_P(VectorKernels, EveryLengthAndAlignmentEqualsPlain) {
     const RowKernels &kernels = *GetParam();
