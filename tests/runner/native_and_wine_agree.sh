@@ -2,7 +2,8 @@
 # The native runner (the plug-in linked in) and the 32-bit and 64-bit ones under Wine (each with
 # its tavrel.vdf) write the same bytes for the same video: a test clip through a fade in, a hold
 # and a fade out of a logo pulled back into the bottom-right corner, with a soft-edged mask and
-# without. Needs the build trees native, win32 and win64; runs without a display.
+# without; each also with every kernel set forced through TAVREL_KERNELS. Needs the build trees
+# native, win32 and win64; runs without a display.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 native=build/native/bin/runner
@@ -30,22 +31,33 @@ compare() { # name, then the settings
     shift
     local settings=(--raw 320x180 --quiet --logo "$work/logo.bmp" --x 250 --y 150 --start 5
         --fade-in 15 --duration 10 --fade-out 15 "$@")
-    env -u DISPLAY "$native" "${settings[@]}" <"$work/clip.bgra" >"$work/$name-native.bgra"
-    if cmp -s "$work/clip.bgra" "$work/$name-native.bgra"; then
+    local reference=$work/$name-native.bgra
+    env -u DISPLAY "$native" "${settings[@]}" <"$work/clip.bgra" >"$reference"
+    if cmp -s "$work/clip.bgra" "$reference"; then
         echo "$name: the filter changed nothing"
         status=1
+        return
     fi
-    for width in 32 64; do
-        env -u DISPLAY build/win$width/wine-run build/win$width/bin/runner.exe \
-            build/win$width/bin/tavrel.vdf "${settings[@]}" <"$work/clip.bgra" \
-            >"$work/$name-wine$width.bgra"
-        if cmp "$work/$name-native.bgra" "$work/$name-wine$width.bgra"; then
-            echo "$name: native and the $width-bit runner under Wine agree on all" \
-                "$(stat -c %s "$work/$name-native.bgra") bytes"
-        else
-            status=1
-        fi
+    local kernels width out agree=1
+    for kernels in plain sse2 avx2; do
+        out=$work/$name-native-$kernels.bgra
+        env -u DISPLAY TAVREL_KERNELS=$kernels "$native" "${settings[@]}" <"$work/clip.bgra" >"$out"
+        cmp "$reference" "$out" || agree=0
+        for width in 32 64; do
+            out=$work/$name-wine$width-$kernels.bgra
+            env -u DISPLAY TAVREL_KERNELS=$kernels build/win$width/wine-run \
+                build/win$width/bin/runner.exe build/win$width/bin/tavrel.vdf "${settings[@]}" \
+                <"$work/clip.bgra" >"$out"
+            cmp "$reference" "$out" || agree=0
+        done
     done
+    if [ $agree = 1 ]; then
+        echo "$name: native and the 32-bit and 64-bit runners under Wine agree on all" \
+            "$(stat -c %s "$reference") bytes, with TAVREL_KERNELS set to each of plain, sse2" \
+            "and avx2"
+    else
+        status=1
+    fi
 }
 compare masked --opacity 230 --mask "$work/mask.bmp"
 compare opaque --opacity 255
