@@ -9,12 +9,8 @@ work=build/modules-agree
 rm -rf "$work"
 mkdir -p "$work"
 
-# One warm server per prefix; one that is already up serves as well.
-started=()
-trap 'for tree in "${started[@]}"; do "$tree/wine-run" --server-stop; done' EXIT
-for tree in build/win32 build/win64; do
-    if "$tree/wine-run" --server-start; then started+=("$tree"); fi
-done
+. tests/support/wine_servers.sh
+start_wine_servers build/win32 build/win64
 
 transcript() { # name, then the program and its module
     local name=$1

@@ -18,12 +18,8 @@ convert -size 120x40 xc:'#1b2a49' -fill '#f2c14e' -font DejaVu-Sans-Bold -points
 convert -size 120x40 xc:black -fill white -draw 'roundrectangle 4,4 115,35 14,14' -blur 0x4 \
     -type TrueColor BMP3:"$work/mask.bmp"
 
-# One warm server per prefix for all runs; one that is already up serves as well.
-started=()
-trap 'for tree in "${started[@]}"; do "$tree/wine-run" --server-stop; done' EXIT
-for tree in build/win32 build/win64; do
-    if "$tree/wine-run" --server-start; then started+=("$tree"); fi
-done
+. tests/support/wine_servers.sh
+start_wine_servers build/win32 build/win64
 
 status=0
 compare() { # name, then the settings

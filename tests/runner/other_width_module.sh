@@ -4,11 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-started=()
-trap 'for tree in "${started[@]}"; do "$tree/wine-run" --server-stop; done' EXIT
-for tree in build/win32 build/win64; do
-    if "$tree/wine-run" --server-start; then started+=("$tree"); fi
-done
+. tests/support/wine_servers.sh
+start_wine_servers build/win32 build/win64
 
 status=0
 check() { # runner width, module width
