@@ -20,7 +20,7 @@ struct Catcher {
 std::mutex catchersLock;
 std::map<DWORD, Catcher> catchers;
 
-// The calling thread's; held only while catchersLock is.
+// The calling thread's catcher, to be used only while catchersLock is held.
 Catcher &ownCatcher() {
     return catchers[GetCurrentThreadId()];
 }
