@@ -143,34 +143,32 @@ void applyOpacitySlider(HWND dialog, LogoFilterData &data) {
     SetDlgItemInt(dialog, IDC_OPACITY_VALUE, data.opacity, FALSE);
 }
 
-// The open-file dialog's buffer, shared by both browse buttons and every instance; filled from
-// the record's path at each use and copied out at once.
-char chosenPath[kPathCapacity];
-
-// The chosen full path, or null when nothing was chosen.
-const char *chooseImageFile(HWND owner, const char *currentPath) {
+// Fills chosen with the full path of the file the user picks, starting from the record's current
+// path; false when nothing was chosen. The buffer is the caller's, on its own thread's stack: two
+// instances' dialogs share nothing.
+bool chooseImageFile(HWND owner, const char *currentPath, char (&chosen)[kPathCapacity]) {
     // The size of the structure before its extension fields, which every comdlg32 takes.
     constexpr DWORD kOpenFileNameSize = offsetof(OPENFILENAMEA, pvReserved);
-    static_assert(sizeof(void *) != 4 || kOpenFileNameSize == 76,
+    static_assert(kOpenFileNameSize == (sizeof(void *) == 8 ? 136 : 76),
                   "OPENFILENAMEA up to lpTemplateName");
     constexpr DWORD kFlags =
         OFN_ENABLESIZING | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
     static_assert(kFlags == 0x00881804, "open-file dialog flags");
 
-    copyPath(chosenPath, currentPath);
+    copyPath(chosen, currentPath);
     char fileTitle[kPathCapacity] = "";
     OPENFILENAMEA ofn = {};
     ofn.lStructSize = kOpenFileNameSize;
     ofn.hwndOwner = owner;
     ofn.lpstrFilter = "Bitmap file (*.bmp)\0*.bmp\0All files (*.*)\0*.*\0";
     ofn.nFilterIndex = 1;
-    ofn.lpstrFile = chosenPath;
+    ofn.lpstrFile = chosen;
     ofn.nMaxFile = kPathCapacity;
     ofn.lpstrFileTitle = fileTitle;
     ofn.nMaxFileTitle = kPathCapacity;
     ofn.lpstrTitle = "Select image";
     ofn.Flags = kFlags;
-    return GetOpenFileNameA(&ofn) ? chosenPath : nullptr;
+    return GetOpenFileNameA(&ofn) != FALSE;
 }
 
 INT_PTR closeDialog(HWND dialog, const LogoFilterData &data, int result) {
@@ -194,8 +192,8 @@ INT_PTR leavePathEdit(HWND dialog, LogoFilterData &data, int edit, char *path, W
 
 // Nothing chosen, nothing changed.
 INT_PTR browse(HWND dialog, LogoFilterData &data, int edit, char *path) {
-    const char *chosen = chooseImageFile(dialog, path);
-    if (!chosen)
+    char chosen[kPathCapacity];
+    if (!chooseImageFile(dialog, path, chosen))
         return TRUE;
     SetDlgItemTextA(dialog, edit, chosen);
     copyPath(path, chosen);

@@ -6,6 +6,7 @@
 #include "compositing/logo_filter_data.h"
 #include "platform/platform_services.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -83,7 +84,10 @@ int __cdecl logoEndProc(FilterActivation *fa, const FilterFunctions *) {
 int __cdecl logoRunProc(const FilterActivation *fa, const FilterFunctions *) {
     LogoFilterData &data = record(fa);
     const VFBitmap &dst = *fa->dst;
-    const FrameBuffer frame{dst.data, dst.w, dst.h, dst.pitch};
+    // The 64-bit host's pitch is pointer-wide; a row of 2 GiB or more is no frame to draw into.
+    if (dst.pitch < INT32_MIN || dst.pitch > INT32_MAX)
+        return 0;
+    const FrameBuffer frame{dst.data, dst.w, dst.h, static_cast<int32_t>(dst.pitch)};
     renderLogoFrame(data, static_cast<uint32_t>(fa->pfsi->lCurrentSourceFrame), frame);
     return 0;
 }

@@ -45,6 +45,11 @@ void unregisterFilter(HostSession &session) {
     });
 }
 
+void shareRegistration(HostSession &session, const HostSession &registered) {
+    session.definition = registered.definition;
+    session.handle = registered.handle;
+}
+
 bool createInstance(HostSession &session, std::string &error) {
     if (!session.handle) {
         error = "no filter is registered";
@@ -141,7 +146,7 @@ bool startPass(HostSession &session) {
 }
 
 int runFrame(HostSession &session, FrameImage &frame, uint32_t sourceFrame) {
-    const int32_t offset = session.dst.offset; // what the parameter callback set
+    const ptrdiff_t offset = session.dst.offset; // what the parameter callback set
     session.src = session.dst = bitmapOf(frame);
     session.src.offset = session.dst.offset = offset;
     session.state.lCurrentFrame = static_cast<int32_t>(sourceFrame);

@@ -66,6 +66,9 @@ struct HostSession {
 int registerFilter(HostSession &session);
 // The module's exit point.
 void unregisterFilter(HostSession &session);
+// Gives session the registration made by the session `registered`, as a host creates many
+// instances of the one filter it registered; `registered` unregisters it, and outlives session.
+void shareRegistration(HostSession &session, const HostSession &registered);
 
 // A block of inst_data_size bytes, filled with 0xCD as a debug heap would, then the init callback.
 bool createInstance(HostSession &session, std::string &error);

@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# The native runner (the plug-in linked in) and the 32-bit one under Wine (tavrel.vdf) write the
-# same bytes for the same video: a test clip through a fade in, a hold and a fade out of a logo
-# pulled back into the bottom-right corner, with a soft-edged mask and without; each also with
-# every kernel set forced through TAVREL_KERNELS. Needs both build trees (native and win32); runs
-# without a display.
+# The native runner (the plug-in linked in) and the 32-bit and 64-bit ones under Wine (each with
+# its tavrel.vdf) write the same bytes for the same video: a test clip through a fade in, a hold
+# and a fade out of a logo pulled back into the bottom-right corner, with a soft-edged mask and
+# without; each also with every kernel set forced through TAVREL_KERNELS. Needs the build trees
+# native, win32 and win64; runs without a display.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 native=build/native/bin/runner
-wine_run=build/win32/wine-run
 work=build/native-and-wine
 rm -rf "$work"
 mkdir -p "$work"
@@ -19,10 +18,8 @@ convert -size 120x40 xc:'#1b2a49' -fill '#f2c14e' -font DejaVu-Sans-Bold -points
 convert -size 120x40 xc:black -fill white -draw 'roundrectangle 4,4 115,35 14,14' -blur 0x4 \
     -type TrueColor BMP3:"$work/mask.bmp"
 
-# One warm server for all runs; one that is already up serves as well.
-if "$wine_run" --server-start; then
-    trap '"$wine_run" --server-stop' EXIT
-fi
+. tests/support/wine_servers.sh
+start_wine_servers build/win32 build/win64
 
 status=0
 compare() { # name, then the settings
@@ -37,19 +34,23 @@ compare() { # name, then the settings
         status=1
         return
     fi
-    local kernels out agree=1
+    local kernels width out agree=1
     for kernels in plain sse2 avx2; do
         out=$work/$name-native-$kernels.bgra
         env -u DISPLAY TAVREL_KERNELS=$kernels "$native" "${settings[@]}" <"$work/clip.bgra" >"$out"
         cmp "$reference" "$out" || agree=0
-        out=$work/$name-wine-$kernels.bgra
-        env -u DISPLAY TAVREL_KERNELS=$kernels "$wine_run" build/win32/bin/runner.exe \
-            build/win32/bin/tavrel.vdf "${settings[@]}" <"$work/clip.bgra" >"$out"
-        cmp "$reference" "$out" || agree=0
+        for width in 32 64; do
+            out=$work/$name-wine$width-$kernels.bgra
+            env -u DISPLAY TAVREL_KERNELS=$kernels build/win$width/wine-run \
+                build/win$width/bin/runner.exe build/win$width/bin/tavrel.vdf "${settings[@]}" \
+                <"$work/clip.bgra" >"$out"
+            cmp "$reference" "$out" || agree=0
+        done
     done
     if [ $agree = 1 ]; then
-        echo "$name: native and Wine agree on all $(stat -c %s "$reference") bytes," \
-            "with TAVREL_KERNELS set to each of plain, sse2 and avx2"
+        echo "$name: native and the 32-bit and 64-bit runners under Wine agree on all" \
+            "$(stat -c %s "$reference") bytes, with TAVREL_KERNELS set to each of plain, sse2" \
+            "and avx2"
     else
         status=1
     fi
