@@ -1,5 +1,7 @@
 #include "runner/bmp_file.h"
 
+#include "runner/file_system.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -46,9 +48,9 @@ bool fileLength(std::FILE *file, uint64_t &length) {
 } // namespace
 
 bool readBmp(const std::string &path, FrameImage &frame, std::string &error) {
-    File file(std::fopen(path.c_str(), "rb"));
+    File file(openForReading(path, error));
     if (!file)
-        return failed(error, path, "cannot open");
+        return false;
     unsigned char header[54];
     if (std::fread(header, 1, sizeof header, file.get()) != sizeof header || header[0] != 'B' ||
         header[1] != 'M' || get32(header + 14) < 40)
@@ -128,12 +130,14 @@ bool writeBmp(const std::string &path, const FrameImage &frame, int bitsPerPixel
             }
         }
     }
-    File file(std::fopen(path.c_str(), "wb"));
+    File file(createForWriting(path, error));
     if (!file)
-        return failed(error, path, "cannot create");
+        return false;
     const bool written = std::fwrite(header, 1, sizeof header, file.get()) == sizeof header &&
                          std::fwrite(image.data(), 1, image.size(), file.get()) == image.size();
-    if (std::fclose(file.release()) != 0 || !written)
-        return failed(error, path, "write failed");
+    if (std::fclose(file.release()) != 0 || !written) {
+        error = failureWithReason(path, "write failed");
+        return false;
+    }
     return true;
 }

@@ -1,0 +1,138 @@
+#include "runner/image_conversion.h"
+
+#include "runner/bmp_file.h"
+#include "runner/image_files.h"
+
+#include <algorithm>
+
+namespace {
+
+struct Conversion {
+    const std::string &saveFolder;
+    ScratchFolder &scratch;
+    std::vector<std::string> written; // so that no two images go to one file
+};
+
+std::string sizeText(int32_t width, int32_t height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// Where the BMP named after the image (stem, plus the suffix) goes.
+bool targetFile(Conversion &conversion, const std::string &image, const char *scratchName,
+                const char *suffix, std::string &target, std::string &error) {
+    if (conversion.saveFolder.empty()) {
+        if (!createScratchFolder(conversion.scratch, error))
+            return false;
+        target = scratchFile(conversion.scratch, std::string(scratchName) + ".bmp");
+        return true;
+    }
+    if (!makeFolder(conversion.saveFolder, error))
+        return false;
+    target = pathInFolder(absolutePath(conversion.saveFolder), fileStem(image) + suffix + ".bmp");
+    if (absolutePath(target) == absolutePath(image)) {
+        error = "--save-bmp: " + target + " is the image itself: give another folder";
+        return false;
+    }
+    if (std::find(conversion.written.begin(), conversion.written.end(), target) !=
+        conversion.written.end()) {
+        error = "--save-bmp: the logo and the mask would both be written to " + target;
+        return false;
+    }
+    return true;
+}
+
+bool writeTarget(Conversion &conversion, const std::string &target, const FrameImage &image,
+                 std::string &error) {
+    conversion.written.push_back(target);
+    return writeBmp(target, image, 24, error);
+}
+
+// The alpha as a mask: the same value in blue, green and red.
+FrameImage maskFromAlpha(const FrameImage &image) {
+    FrameImage mask = image;
+    for (uint32_t &pixel : mask.pixels)
+        pixel = (pixel >> 24) * 0x010101u;
+    return mask;
+}
+
+bool opaqueEverywhere(const FrameImage &image) {
+    return std::all_of(image.pixels.begin(), image.pixels.end(),
+                       [](uint32_t pixel) { return pixel >> 24 == 0xFF; });
+}
+
+// The image of a path setting as a BMP, when the filter cannot read it and the runner can; the
+// setting then names the BMP, and note begins the line that tells it. converted stays false when
+// the image is left as it is.
+bool convertImage(Conversion &conversion, NamedSetting &setting, const char *role,
+                  FrameImage &pixels, bool &hasAlpha, bool &converted, std::string &note,
+                  std::FILE *notes, std::string &error) {
+    const std::string image = setting.value.text;
+    converted = false;
+    ImageFileInfo info;
+    std::string unreadable; // told by the filter's failure
+    if (!inspectImageFile(image, info, unreadable) || info.filterReads || !info.decodable) {
+        if (info.filterReads && !conversion.saveFolder.empty())
+            std::fprintf(notes, "runner: note: %s is %s: the filter reads it as it is\n",
+                         image.c_str(), info.kind.c_str());
+        return true;
+    }
+    std::string target;
+    if (!decodeImage(image, pixels, hasAlpha, error) ||
+        !targetFile(conversion, image, role, "", target, error) ||
+        !writeTarget(conversion, target, pixels, error))
+        return false;
+    setting.value.text = target;
+    converted = true;
+    note = "runner: note: converted " + image + ", " + info.kind + " of " +
+           sizeText(pixels.width, pixels.height) + ", into " + target;
+    return true;
+}
+
+NamedSetting *lastAt(std::vector<NamedSetting> &settings, std::size_t position) {
+    for (auto k = settings.rbegin(); k != settings.rend(); ++k)
+        if (k->position == position)
+            return &*k;
+    return nullptr;
+}
+
+} // namespace
+
+bool convertImageSettings(std::vector<NamedSetting> &settings, const std::string &saveFolder,
+                          ScratchFolder &scratch, std::FILE *notes, std::string &error) {
+    Conversion conversion{saveFolder, scratch, {}};
+    NamedSetting *logo = lastAt(settings, kLogoPathArgument);
+    NamedSetting *mask = lastAt(settings, kMaskPathArgument);
+    FrameImage pixels;
+    bool hasAlpha = false, converted = false;
+    std::string note, alphaMask;
+    if (logo) {
+        if (!convertImage(conversion, *logo, "logo", pixels, hasAlpha, converted, note, notes,
+                          error))
+            return false;
+        if (converted && hasAlpha) {
+            if (opaqueEverywhere(pixels)) {
+                note += " (its alpha is opaque everywhere: no mask)";
+            } else if (mask) {
+                note += "; its alpha is left out, as --mask gives the mask";
+            } else {
+                if (!targetFile(conversion, logo->value.text, "logo-mask", "-mask", alphaMask,
+                                error) ||
+                    !writeTarget(conversion, alphaMask, maskFromAlpha(pixels), error))
+                    return false;
+                note += ", and its alpha into the mask " + alphaMask;
+            }
+        }
+        if (converted)
+            std::fprintf(notes, "%s\n", note.c_str());
+    }
+    if (mask) {
+        if (!convertImage(conversion, *mask, "mask", pixels, hasAlpha, converted, note, notes,
+                          error))
+            return false;
+        if (converted)
+            std::fprintf(notes, "%s (the filter takes its blue channel)\n", note.c_str());
+    }
+    if (!alphaMask.empty())
+        settings.push_back({kMaskPathArgument, ScriptArgument{true, 0, alphaMask}});
+    return true;
+}
