@@ -2,6 +2,7 @@
 
 #include "runner/file_system.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -97,7 +98,7 @@ bool inspectImageFile(const std::string &path, ImageFileInfo &info, std::string 
         info.kind = "a TGA"; // the one format stb_image reads that has no signature
     if (info.decodable) {
         info.width = width;
-        info.height = height;
+        info.height = std::abs(height); // negative for a top-down BMP
     }
     return true;
 }
