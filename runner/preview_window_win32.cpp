@@ -105,7 +105,7 @@ bool displayAvailable(std::string &why) {
         std::string(driver) != "null")
         return true;
     why = "--configure needs a display, and Wine runs without one here (no X display in "
-          "DISPLAY): run it on your desktop, or under xvfb-run to try it";
+          "DISPLAY): run it on a desktop";
     return false;
 }
 
