@@ -12,7 +12,7 @@ rm -rf "$work"
 mkdir -p "$work"
 
 ffmpeg -v error -f lavfi -i testsrc2=size=320x180:rate=25:duration=2 \
-    -f rawvideo -pix_fmt bgra "$work/clip.bgra"
+    -f rawvideo -pix_fmt bgr0 "$work/clip.bgr0"
 convert -size 120x40 xc:'#1b2a49' -fill '#f2c14e' -font DejaVu-Sans-Bold -pointsize 28 \
     -gravity center -annotate +0+0 'Tavrel' -type TrueColor BMP3:"$work/logo.bmp"
 convert -size 120x40 xc:black -fill white -draw 'roundrectangle 4,4 115,35 14,14' -blur 0x4 \
@@ -29,14 +29,14 @@ compare() { # name, then the settings
     shift
     local settings=(--raw 320x180 --quiet --logo "$work/logo.bmp" --x 250 --y 150 --start 5
         --fade-in 15 --duration 10 --fade-out 15 "$@")
-    env -u DISPLAY "$native" "${settings[@]}" <"$work/clip.bgra" >"$work/$name-native.bgra"
+    env -u DISPLAY "$native" "${settings[@]}" <"$work/clip.bgr0" >"$work/$name-native.bgr0"
     env -u DISPLAY "$wine_run" build/win32/bin/runner.exe build/win32/bin/tavrel.vdf \
-        "${settings[@]}" <"$work/clip.bgra" >"$work/$name-wine.bgra"
-    if cmp -s "$work/clip.bgra" "$work/$name-native.bgra"; then
+        "${settings[@]}" <"$work/clip.bgr0" >"$work/$name-wine.bgr0"
+    if cmp -s "$work/clip.bgr0" "$work/$name-native.bgr0"; then
         echo "$name: the filter changed nothing"
         status=1
-    elif cmp "$work/$name-native.bgra" "$work/$name-wine.bgra"; then
-        echo "$name: native and Wine agree on all $(stat -c %s "$work/$name-native.bgra") bytes"
+    elif cmp "$work/$name-native.bgr0" "$work/$name-wine.bgr0"; then
+        echo "$name: native and Wine agree on all $(stat -c %s "$work/$name-native.bgr0") bytes"
     else
         status=1
     fi
