@@ -49,10 +49,13 @@ int configure(HostSession &session, const RunnerOptions &options, FrameStream &s
     std::string error;
     if (hasInput &&
         !readPreviewFrame(stream, sourceFrame - options.firstSourceFrame, frame, error)) {
-        if (error.empty())
-            error = "--preview-frame " + std::to_string(sourceFrame) + ": the input has " +
-                    std::to_string(stream.rawIn ? stream.readAhead.size() : stream.inputs.size()) +
-                    " frames from source frame " + std::to_string(options.firstSourceFrame);
+        const std::size_t count = stream.rawIn ? stream.readAhead.size() : stream.inputs.size();
+        if (error.empty() && count == 0)
+            error = "raw input: empty: no frame for the preview";
+        else if (error.empty())
+            error = "--preview-frame " + std::to_string(sourceFrame) + ": the input's frames are " +
+                    std::to_string(options.firstSourceFrame) + " to " +
+                    std::to_string(options.firstSourceFrame + count - 1);
         return fail(error);
     }
     if (hasInput) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
@@ -366,6 +368,24 @@ TEST_F(RunnerPipe, AReaderGoneIsAFailedWrite) {
                   inputOf(3), Output::ClosedPipe);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "runner: error: raw output: write failed: Broken pipe\n");
+}
+
+// The folder of the converted images, named in the runner's note, is gone when the run ends,
+// whether it succeeded or failed.
+TEST_F(RunnerPipe, TheConvertedImagesGoWithTheRun) {
+    for (const char *mask : {"", "pipe_none.bmp"}) {
+        std::vector<std::string> arguments = {"--raw", "4x3", "--logo", "pipe_alpha.png"};
+        if (*mask)
+            arguments.insert(arguments.end(), {"--mask", mask});
+        const ProgramRun run = runRunner(arguments, inputOf(1));
+        EXPECT_EQ(run.exitCode, *mask ? 1 : 0) << run.err;
+        const std::size_t from = run.err.find(" into ") + 6;
+        const std::size_t to = run.err.find("logo.bmp", from);
+        ASSERT_NE(to, std::string::npos) << run.err;
+        const std::string folder = run.err.substr(from, to - from - 1);
+        struct stat status;
+        EXPECT_NE(stat(folder.c_str(), &status), 0) << folder << " is still there";
+    }
 }
 
 // --save-bmp makes the BMPs of a host user: the image's colours, and the mask from its alpha in

@@ -60,8 +60,7 @@ TEST(SettingsAdvice, SaysWhatAFileTheLoaderRefusedIs) {
         {"advice_topdown.bmp", "is a top-down 24-bit BMP of 2x2: the filter reads uncompressed "
                                "24-bit BMPs; pass it to --logo and the runner converts it"},
         {"advice_short.bmp", ": truncated: 2x2 pixels need 70 bytes, the file has 60"},
-        {"advice.txt",
-         "is no image the runner knows: the filter reads uncompressed 24-bit BMPs"},
+        {"advice.txt", "is no image the runner knows: the filter reads uncompressed 24-bit BMPs"},
     };
     for (const auto &c : cases) {
         const std::string separator = c.why[0] == ':' ? "" : " ";
