@@ -42,16 +42,17 @@ bool isDirectory(const std::string &path) {
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// The file, or null and the reason. A directory opens for reading on some systems and fails only
-// at the first read: it is told first.
-std::FILE *openFile(const std::string &path, const char *mode, std::string &reason) {
+// The file, or null and "PATH: WHAT: REASON". A directory opens for reading on some systems and
+// fails only at the first read: it is told first.
+std::FILE *openFile(const std::string &path, const char *mode, const char *what,
+                    std::string &error) {
     if (isDirectory(path)) {
-        reason = std::strerror(EISDIR);
+        error = path + ": " + what + ": " + std::strerror(EISDIR);
         return nullptr;
     }
     std::FILE *file = std::fopen(path.c_str(), mode);
     if (!file)
-        reason = std::strerror(errno);
+        error = failureWithReason(path, what);
     return file;
 }
 
@@ -162,19 +163,11 @@ bool writeFully(std::FILE *file, const void *bytes, std::size_t size, std::strin
 #endif
 
 std::FILE *openForReading(const std::string &path, std::string &error) {
-    std::string reason;
-    std::FILE *file = openFile(path, "rb", reason);
-    if (!file)
-        error = path + ": cannot open: " + reason;
-    return file;
+    return openFile(path, "rb", "cannot open", error);
 }
 
 std::FILE *createForWriting(const std::string &path, std::string &error) {
-    std::string reason;
-    std::FILE *file = openFile(path, "wb", reason);
-    if (!file)
-        error = path + ": cannot create: " + reason;
-    return file;
+    return openFile(path, "wb", "cannot create", error);
 }
 
 bool makeFolder(const std::string &path, std::string &error) {

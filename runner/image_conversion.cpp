@@ -60,16 +60,21 @@ bool opaqueEverywhere(const FrameImage &image) {
                        [](uint32_t pixel) { return pixel >> 24 == 0xFF; });
 }
 
+// An image made into a BMP for the filter.
+struct ConvertedImage {
+    bool done = false; // false: left to the filter as it is
+    FrameImage pixels;
+    bool hasAlpha = false;
+    std::string note; // the start of the line that tells it
+};
+
 // The image of a path setting as a BMP, when the filter cannot read it and the runner can; the
-// setting then names the BMP, and note begins the line that tells it. converted stays false when
-// the image is left as it is.
+// setting then names the BMP.
 bool convertImage(Conversion &conversion, NamedSetting &setting, const char *role,
-                  FrameImage &pixels, bool &hasAlpha, bool &converted, std::string &note,
-                  std::FILE *notes, std::string &error) {
+                  ConvertedImage &converted, std::FILE *notes, std::string &error) {
     const std::string image = setting.value.text;
-    converted = false;
     ImageFileInfo info;
-    std::string unreadable; // told by the filter's failure
+    std::string unreadable; // the filter's failure tells it
     if (!inspectImageFile(image, info, unreadable) || info.filterReads || !info.decodable) {
         if (info.filterReads && !conversion.saveFolder.empty())
             std::fprintf(notes, "runner: note: %s is %s: the filter reads it as it is\n",
@@ -77,14 +82,14 @@ bool convertImage(Conversion &conversion, NamedSetting &setting, const char *rol
         return true;
     }
     std::string target;
-    if (!decodeImage(image, pixels, hasAlpha, error) ||
+    if (!decodeImage(image, converted.pixels, converted.hasAlpha, error) ||
         !targetFile(conversion, image, role, "", target, error) ||
-        !writeTarget(conversion, target, pixels, error))
+        !writeTarget(conversion, target, converted.pixels, error))
         return false;
     setting.value.text = target;
-    converted = true;
-    note = "runner: note: converted " + image + ", " + info.kind + " of " +
-           sizeText(pixels.width, pixels.height) + ", into " + target;
+    converted.done = true;
+    converted.note = "runner: note: converted " + image + ", " + info.kind + " of " +
+                     sizeText(converted.pixels.width, converted.pixels.height) + ", into " + target;
     return true;
 }
 
@@ -102,35 +107,33 @@ bool convertImageSettings(std::vector<NamedSetting> &settings, const std::string
     Conversion conversion{saveFolder, scratch, {}};
     NamedSetting *logo = lastAt(settings, kLogoPathArgument);
     NamedSetting *mask = lastAt(settings, kMaskPathArgument);
-    FrameImage pixels;
-    bool hasAlpha = false, converted = false;
-    std::string note, alphaMask;
+    std::string alphaMask;
     if (logo) {
-        if (!convertImage(conversion, *logo, "logo", pixels, hasAlpha, converted, note, notes,
-                          error))
+        const std::string image = logo->value.text;
+        ConvertedImage converted;
+        if (!convertImage(conversion, *logo, "logo", converted, notes, error))
             return false;
-        if (converted && hasAlpha) {
-            if (opaqueEverywhere(pixels)) {
-                note += " (its alpha is opaque everywhere: no mask)";
+        if (converted.done && converted.hasAlpha) {
+            if (opaqueEverywhere(converted.pixels)) {
+                converted.note += " (its alpha is opaque everywhere: no mask)";
             } else if (mask) {
-                note += "; its alpha is left out, as --mask gives the mask";
+                converted.note += "; its alpha is left out, as --mask gives the mask";
             } else {
-                if (!targetFile(conversion, logo->value.text, "logo-mask", "-mask", alphaMask,
-                                error) ||
-                    !writeTarget(conversion, alphaMask, maskFromAlpha(pixels), error))
+                if (!targetFile(conversion, image, "logo-mask", "-mask", alphaMask, error) ||
+                    !writeTarget(conversion, alphaMask, maskFromAlpha(converted.pixels), error))
                     return false;
-                note += ", and its alpha into the mask " + alphaMask;
+                converted.note += ", and its alpha into the mask " + alphaMask;
             }
         }
-        if (converted)
-            std::fprintf(notes, "%s\n", note.c_str());
+        if (converted.done)
+            std::fprintf(notes, "%s\n", converted.note.c_str());
     }
     if (mask) {
-        if (!convertImage(conversion, *mask, "mask", pixels, hasAlpha, converted, note, notes,
-                          error))
+        ConvertedImage converted;
+        if (!convertImage(conversion, *mask, "mask", converted, notes, error))
             return false;
-        if (converted)
-            std::fprintf(notes, "%s (the filter takes its blue channel)\n", note.c_str());
+        if (converted.done)
+            std::fprintf(notes, "%s (the filter takes its blue channel)\n", converted.note.c_str());
     }
     if (!alphaMask.empty())
         settings.push_back({kMaskPathArgument, ScriptArgument{true, 0, alphaMask}});
