@@ -30,17 +30,6 @@ void releasePixels(LogoImage &image) {
     image.pixels = nullptr;
 }
 
-// What renderLogoFrame needs: the logo and, with the mask on, a mask of the logo's size. A failed
-// start keeps what it loaded, so the buffers alone do not tell.
-bool passIsReady(const LogoFilterData &data) {
-    if (!data.logo.pixels)
-        return false;
-    if (!data.useMask)
-        return true;
-    return data.mask.pixels && data.mask.width == data.logo.width &&
-           data.mask.height == data.logo.height;
-}
-
 } // namespace
 
 int __cdecl logoInitProc(FilterActivation *fa, const FilterFunctions *) {
@@ -93,8 +82,6 @@ int __cdecl logoEndProc(FilterActivation *fa, const FilterFunctions *) {
 
 int __cdecl logoRunProc(const FilterActivation *fa, const FilterFunctions *) {
     LogoFilterData &data = record(fa);
-    if (!passIsReady(data))
-        return 0;
     const VFBitmap &dst = *fa->dst;
     const FrameBuffer frame{dst.data, dst.w, dst.h, dst.pitch};
     renderLogoFrame(data, static_cast<uint32_t>(fa->pfsi->lCurrentSourceFrame), frame);

@@ -66,7 +66,7 @@ std::vector<std::string> parserSeeds() {
 }
 
 std::vector<std::string> compositingSeeds() {
-    // frame w, h, padding, top-down; logo w, h; x, y; level, mask; seed
+    // frame w, h, padding, top-down; logo w, h; x, y; level, mask; seed; mask one column short
     const CompositingCase cases[] = {
         {72, 36, 0, false, 10, 10, 63, 27, 255, false, 1},     // pulled back at right and bottom
         {40, 30, 3, true, 40, 30, 17, 99, 128, true, 2},       // the frame's own size
@@ -79,6 +79,7 @@ std::vector<std::string> compositingSeeds() {
         {33, 7, 0, false, 17, 3, 0x80000000u, 0, 90, true, 9}, // far to the left
         {200, 40, 4, false, 200, 1, 0, 39, 255, false, 10},    // one long row
         {1, 1, 0, true, 1, 1, 0, 0, 128, true, 11},
+        {33, 7, 2, false, 17, 3, 4, 2, 90, true, 12, true},
     };
     std::vector<std::string> seeds;
     for (const CompositingCase &c : cases)

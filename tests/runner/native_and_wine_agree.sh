@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The native runner (the plug-in linked in) and the 32-bit one under Wine (tavrel.vdf) write the
 # same bytes for the same video: a test clip through a fade in, a hold and a fade out of a logo
-# pulled back into the bottom-right corner, with a soft-edged mask and without. Needs both build
-# trees (native and win32); runs without a display.
+# pulled back into the bottom-right corner, with a soft-edged mask and without; each also with
+# every kernel set forced through TAVREL_KERNELS. Needs both build trees (native and win32); runs
+# without a display.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 native=build/native/bin/runner
@@ -29,14 +30,26 @@ compare() { # name, then the settings
     shift
     local settings=(--raw 320x180 --quiet --logo "$work/logo.bmp" --x 250 --y 150 --start 5
         --fade-in 15 --duration 10 --fade-out 15 "$@")
-    env -u DISPLAY "$native" "${settings[@]}" <"$work/clip.bgr0" >"$work/$name-native.bgr0"
-    env -u DISPLAY "$wine_run" build/win32/bin/runner.exe build/win32/bin/tavrel.vdf \
-        "${settings[@]}" <"$work/clip.bgr0" >"$work/$name-wine.bgr0"
-    if cmp -s "$work/clip.bgr0" "$work/$name-native.bgr0"; then
+    local reference=$work/$name-native.bgr0
+    env -u DISPLAY "$native" "${settings[@]}" <"$work/clip.bgr0" >"$reference"
+    if cmp -s "$work/clip.bgr0" "$reference"; then
         echo "$name: the filter changed nothing"
         status=1
-    elif cmp "$work/$name-native.bgr0" "$work/$name-wine.bgr0"; then
-        echo "$name: native and Wine agree on all $(stat -c %s "$work/$name-native.bgr0") bytes"
+        return
+    fi
+    local kernels out agree=1
+    for kernels in plain sse2 avx2; do
+        out=$work/$name-native-$kernels.bgr0
+        env -u DISPLAY TAVREL_KERNELS=$kernels "$native" "${settings[@]}" <"$work/clip.bgr0" >"$out"
+        cmp "$reference" "$out" || agree=0
+        out=$work/$name-wine-$kernels.bgr0
+        env -u DISPLAY TAVREL_KERNELS=$kernels "$wine_run" build/win32/bin/runner.exe \
+            build/win32/bin/tavrel.vdf "${settings[@]}" <"$work/clip.bgr0" >"$out"
+        cmp "$reference" "$out" || agree=0
+    done
+    if [ $agree = 1 ]; then
+        echo "$name: native and Wine agree on all $(stat -c %s "$reference") bytes," \
+            "with TAVREL_KERNELS set to each of plain, sse2 and avx2"
     else
         status=1
     fi
