@@ -64,7 +64,7 @@ bool readBmp(const std::string &path, FrameImage &frame, std::string &error) {
     const int64_t height = topDown ? -int64_t{storedHeight} : storedHeight;
     if (!frameFitsHost(width, height))
         return failed(error, path,
-                      "a frame of " + std::to_string(width) + "x" + std::to_string(height) +
+                      "a frame of " + sizeText(width, height) +
                           " pixels: the host takes frames of 1x1 up to 2 GiB");
 
     // Checked before any allocation: a few bytes claiming a huge picture cost nothing.
@@ -76,8 +76,8 @@ bool readBmp(const std::string &path, FrameImage &frame, std::string &error) {
         return failed(error, path, "cannot tell its length");
     if (needed > length)
         return failed(error, path,
-                      "truncated: " + std::to_string(width) + "x" + std::to_string(height) +
-                          " pixels need " + std::to_string(needed) + " bytes, the file has " +
+                      "truncated: " + sizeText(width, height) + " pixels need " +
+                          std::to_string(needed) + " bytes, the file has " +
                           std::to_string(length));
 
     std::vector<unsigned char> row(fileRow);

@@ -4,10 +4,6 @@
 
 namespace {
 
-std::string sizeText(int32_t width, int32_t height) {
-    return std::to_string(width) + "x" + std::to_string(height);
-}
-
 void warn(std::FILE *warnings, const std::string &line) {
     if (!line.empty())
         std::fprintf(warnings, "%s\n", line.c_str());

@@ -26,8 +26,8 @@ bool readRawFrame(FrameStream &stream, FrameImage &frame, std::string &error) {
     try {
         frame.pixels.resize(static_cast<std::size_t>(stream.rawWidth) * stream.rawHeight);
     } catch (const std::bad_alloc &) {
-        error = "raw input: no memory for a frame of " + std::to_string(stream.rawWidth) + "x" +
-                std::to_string(stream.rawHeight) + " pixels";
+        error = "raw input: no memory for a frame of " +
+                sizeText(stream.rawWidth, stream.rawHeight) + " pixels";
         return false;
     }
     const std::size_t bytes = rawFrameBytes(stream);

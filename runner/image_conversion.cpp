@@ -13,10 +13,6 @@ struct Conversion {
     std::vector<std::string> written; // so that no two images go to one file
 };
 
-std::string sizeText(int32_t width, int32_t height) {
-    return std::to_string(width) + "x" + std::to_string(height);
-}
-
 // Where the BMP named after the image (stem, plus the suffix) goes.
 bool targetFile(Conversion &conversion, const std::string &image, const char *scratchName,
                 const char *suffix, std::string &target, std::string &error) {

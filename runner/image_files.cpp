@@ -65,8 +65,7 @@ std::string bmpKind(const unsigned char *header, ImageFileInfo &info) {
     if (info.height < 0)
         return "a top-down 24-bit BMP";
     if (!info.filterReads)
-        return "a BMP of " + std::to_string(info.width) + "x" + std::to_string(info.height) +
-               " pixels";
+        return "a BMP of " + sizeText(info.width, info.height) + " pixels";
     return "an uncompressed 24-bit BMP";
 }
 
@@ -119,8 +118,7 @@ bool decodeImage(const std::string &path, FrameImage &image, bool &hasAlphaChann
         image.pixels.resize(static_cast<std::size_t>(width) * height);
     } catch (const std::bad_alloc &) {
         stbi_image_free(rgba);
-        error = path + ": cannot decode: no memory for " + std::to_string(width) + "x" +
-                std::to_string(height) + " pixels";
+        error = path + ": cannot decode: no memory for " + sizeText(width, height) + " pixels";
         return false;
     }
     const stbi_uc *p = rgba;

@@ -5,10 +5,6 @@
 
 namespace {
 
-std::string sizeText(int64_t width, int64_t height) {
-    return std::to_string(width) + "x" + std::to_string(height);
-}
-
 // Why the loader refused the file of one setting ("logo" or "mask", given by option).
 std::string whyNotLoaded(const char *role, const char *option, const std::string &path) {
     if (path.empty())
