@@ -1,5 +1,7 @@
 #include "runner/bmp_file.h"
 
+#include "runner/file_system.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -46,9 +48,9 @@ bool fileLength(std::FILE *file, uint64_t &length) {
 } // namespace
 
 bool readBmp(const std::string &path, FrameImage &frame, std::string &error) {
-    File file(std::fopen(path.c_str(), "rb"));
+    File file(openForReading(path, error));
     if (!file)
-        return failed(error, path, "cannot open");
+        return false;
     unsigned char header[54];
     if (std::fread(header, 1, sizeof header, file.get()) != sizeof header || header[0] != 'B' ||
         header[1] != 'M' || get32(header + 14) < 40)
@@ -62,7 +64,7 @@ bool readBmp(const std::string &path, FrameImage &frame, std::string &error) {
     const int64_t height = topDown ? -int64_t{storedHeight} : storedHeight;
     if (!frameFitsHost(width, height))
         return failed(error, path,
-                      "a frame of " + std::to_string(width) + "x" + std::to_string(height) +
+                      "a frame of " + sizeText(width, height) +
                           " pixels: the host takes frames of 1x1 up to 2 GiB");
 
     // Checked before any allocation: a few bytes claiming a huge picture cost nothing.
@@ -74,8 +76,8 @@ bool readBmp(const std::string &path, FrameImage &frame, std::string &error) {
         return failed(error, path, "cannot tell its length");
     if (needed > length)
         return failed(error, path,
-                      "truncated: " + std::to_string(width) + "x" + std::to_string(height) +
-                          " pixels need " + std::to_string(needed) + " bytes, the file has " +
+                      "truncated: " + sizeText(width, height) + " pixels need " +
+                          std::to_string(needed) + " bytes, the file has " +
                           std::to_string(length));
 
     std::vector<unsigned char> row(fileRow);
@@ -128,12 +130,14 @@ bool writeBmp(const std::string &path, const FrameImage &frame, int bitsPerPixel
             }
         }
     }
-    File file(std::fopen(path.c_str(), "wb"));
+    File file(createForWriting(path, error));
     if (!file)
-        return failed(error, path, "cannot create");
+        return false;
     const bool written = std::fwrite(header, 1, sizeof header, file.get()) == sizeof header &&
                          std::fwrite(image.data(), 1, image.size(), file.get()) == image.size();
-    if (std::fclose(file.release()) != 0 || !written)
-        return failed(error, path, "write failed");
+    if (std::fclose(file.release()) != 0 || !written) {
+        error = failureWithReason(path, "write failed");
+        return false;
+    }
     return true;
 }

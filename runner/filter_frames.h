@@ -5,11 +5,15 @@
 #include "runner/progress_line.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // One rendering pass over the whole stream: the parameter callback for the first frame's size,
 // start, one run per frame (source frame numbers counting up from firstSourceFrame), each frame
-// written once filtered, end. Stops at the first failure; nothing is written after it. With a
-// progress line, each written frame is counted on it, and it is ended before the pass returns.
+// written once filtered, end. Stops at the first failure; nothing is written after it. Raw video
+// without a single frame is a failure; no BMP files, no pass. With a progress line, each written
+// frame is counted on it, and it is ended before the pass returns. Warnings of settings that will
+// not show as meant (the logo pulled back into the frame, no frame in its fade window) go to
+// warnings, as soon as they are known.
 bool filterFrames(HostSession &session, FrameStream &stream, uint32_t firstSourceFrame,
-                  ProgressLine *progress, std::string &error);
+                  ProgressLine *progress, std::FILE *warnings, std::string &error);

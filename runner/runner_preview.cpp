@@ -1,6 +1,11 @@
 #include "runner/runner_preview.h"
 
 #include "runner/host_session.h"
+#include "runner/preview_window.h"
+
+RunnerPreview::~RunnerPreview() {
+    closePreviewWindow(window);
+}
 
 void RunnerPreview::SetButtonCallback(void(__cdecl *callback)(bool enabled, void *data),
                                       void *data) {
@@ -16,19 +21,20 @@ void RunnerPreview::SetSampleCallback(void(__cdecl *callback)(VFBitmap *, long f
 }
 
 bool RunnerPreview::isPreviewEnabled() {
-    return shown;
+    return window != nullptr;
 }
 
-void RunnerPreview::Toggle(HWND) {
-    show(!shown);
+void RunnerPreview::Toggle(HWND parent) {
+    show(parent, window == nullptr);
 }
 
-void RunnerPreview::Display(HWND, bool on) {
-    show(on);
+void RunnerPreview::Display(HWND parent, bool on) {
+    show(parent, on);
 }
 
 void RunnerPreview::RedoFrame() {
     renderPreviewFrame(session);
+    redrawPreviewWindow(window);
 }
 
 void RunnerPreview::RedoSystem() {
@@ -36,6 +42,7 @@ void RunnerPreview::RedoSystem() {
         endPass(session);
     startPass(session);
     renderPreviewFrame(session);
+    redrawPreviewWindow(window);
 }
 
 void RunnerPreview::UndoSystem() {
@@ -43,12 +50,13 @@ void RunnerPreview::UndoSystem() {
         endPass(session);
 }
 
-void RunnerPreview::InitButton(HWND window) {
-    button = window;
+void RunnerPreview::InitButton(HWND initButton) {
+    button = initButton;
+    labelPreviewButton(button, window != nullptr, session.hasPreviewFrame);
 }
 
 void RunnerPreview::Close() {
-    show(false);
+    show(nullptr, false);
 }
 
 bool RunnerPreview::SampleCurrentFrame() {
@@ -68,10 +76,22 @@ bool RunnerPreview::sample() {
     return true;
 }
 
-void RunnerPreview::show(bool on) {
-    if (on == shown)
+// Opening shows the frame as the pass renders it: a pass is started when none runs.
+void RunnerPreview::show(HWND parent, bool on) {
+    if (on == (window != nullptr) || (on && !session.hasPreviewFrame))
         return;
-    shown = on;
+    if (on) {
+        if (!session.passRunning)
+            startPass(session);
+        renderPreviewFrame(session);
+        window = openPreviewWindow(*this, parent);
+        if (!window)
+            return;
+    } else {
+        closePreviewWindow(window);
+        window = nullptr;
+    }
+    labelPreviewButton(button, window != nullptr, session.hasPreviewFrame);
     if (buttonCallback)
-        buttonCallback(shown, buttonData);
+        buttonCallback(window != nullptr, buttonData);
 }

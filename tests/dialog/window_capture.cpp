@@ -3,6 +3,17 @@
 FrameImage captureWindow(HWND window) {
     RECT r;
     GetWindowRect(window, &r);
+    return captureScreen(r);
+}
+
+FrameImage captureClientArea(HWND window) {
+    RECT r;
+    GetClientRect(window, &r);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT *>(&r), 2);
+    return captureScreen(r);
+}
+
+FrameImage captureScreen(const RECT &r) {
     FrameImage capture;
     capture.width = r.right - r.left;
     capture.height = r.bottom - r.top;

@@ -4,5 +4,8 @@
 
 #include <windows.h>
 
-// A window as it stands on the screen, top row first, pixels 0x00RRGGBB.
+// What the screen shows, top row first, pixels 0x00RRGGBB: a window, frame and caption included,
+// or its client area, or any rectangle of the screen.
 FrameImage captureWindow(HWND window);
+FrameImage captureClientArea(HWND window);
+FrameImage captureScreen(const RECT &area);

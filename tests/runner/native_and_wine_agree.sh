@@ -12,7 +12,7 @@ rm -rf "$work"
 mkdir -p "$work"
 
 ffmpeg -v error -f lavfi -i testsrc2=size=320x180:rate=25:duration=2 \
-    -f rawvideo -pix_fmt bgra "$work/clip.bgra"
+    -f rawvideo -pix_fmt bgr0 "$work/clip.bgr0"
 convert -size 120x40 xc:'#1b2a49' -fill '#f2c14e' -font DejaVu-Sans-Bold -pointsize 28 \
     -gravity center -annotate +0+0 'Tavrel' -type TrueColor BMP3:"$work/logo.bmp"
 convert -size 120x40 xc:black -fill white -draw 'roundrectangle 4,4 115,35 14,14' -blur 0x4 \
@@ -27,23 +27,23 @@ compare() { # name, then the settings
     shift
     local settings=(--raw 320x180 --quiet --logo "$work/logo.bmp" --x 250 --y 150 --start 5
         --fade-in 15 --duration 10 --fade-out 15 "$@")
-    local reference=$work/$name-native.bgra
-    env -u DISPLAY "$native" "${settings[@]}" <"$work/clip.bgra" >"$reference"
-    if cmp -s "$work/clip.bgra" "$reference"; then
+    local reference=$work/$name-native.bgr0
+    env -u DISPLAY "$native" "${settings[@]}" <"$work/clip.bgr0" >"$reference"
+    if cmp -s "$work/clip.bgr0" "$reference"; then
         echo "$name: the filter changed nothing"
         status=1
         return
     fi
     local kernels width out agree=1
     for kernels in plain sse2 avx2; do
-        out=$work/$name-native-$kernels.bgra
-        env -u DISPLAY TAVREL_KERNELS=$kernels "$native" "${settings[@]}" <"$work/clip.bgra" >"$out"
+        out=$work/$name-native-$kernels.bgr0
+        env -u DISPLAY TAVREL_KERNELS=$kernels "$native" "${settings[@]}" <"$work/clip.bgr0" >"$out"
         cmp "$reference" "$out" || agree=0
         for width in 32 64; do
-            out=$work/$name-wine$width-$kernels.bgra
+            out=$work/$name-wine$width-$kernels.bgr0
             env -u DISPLAY TAVREL_KERNELS=$kernels build/win$width/wine-run \
                 build/win$width/bin/runner.exe build/win$width/bin/tavrel.vdf "${settings[@]}" \
-                <"$work/clip.bgra" >"$out"
+                <"$work/clip.bgr0" >"$out"
             cmp "$reference" "$out" || agree=0
         done
     done
