@@ -37,7 +37,8 @@ struct Scene {
     double pixels() const { return static_cast<double>(logoPixels.size()); }
 };
 
-// The default window: fade-in 50, hold 125, fade-out 50, frames 25 to 250.
+// The default window: fade-in 50, hold 125, fade-out 50, frames 25 to 250. Its whole run, and the
+// fade-in alone, where every frame has a level of its own and so refreshes the logo's alpha.
 void addWindowCases(std::vector<BenchCase> &cases, const std::shared_ptr<Scene> &scene,
                     const RowKernels &kernels, uint32_t opacity, bool useMask) {
     auto data = std::make_shared<LogoFilterData>();
@@ -50,11 +51,18 @@ void addWindowCases(std::vector<BenchCase> &cases, const std::shared_ptr<Scene> 
     data->mask = scene->mask;
     const uint32_t first = data->startFrame;
     const uint32_t last = first + data->fadeInLength + data->duration + data->fadeOutLength;
-    cases.push_back({useMask ? "window_masked" : "window", scene->name, kernels.name,
-                     static_cast<double>(last - first + 1), [scene, data, &kernels, first, last] {
-                         for (uint32_t f = first; f <= last; ++f)
-                             renderLogoFrame(kernels, *data, f, scene->frame);
-                     }});
+    const auto frames = [scene, data, &kernels](uint32_t from, uint32_t to) {
+        return [scene, data, &kernels, from, to] {
+            for (uint32_t f = from; f <= to; ++f)
+                renderLogoFrame(kernels, *data, f, scene->frame);
+        };
+    };
+    const std::string masked = useMask ? "_masked" : "";
+    cases.push_back({"window" + masked, scene->name, kernels.name,
+                     static_cast<double>(last - first + 1), true, frames(first, last)});
+    cases.push_back({"fade" + masked, scene->name, kernels.name,
+                     static_cast<double>(data->fadeInLength), true,
+                     frames(first, first + data->fadeInLength - 1)});
 }
 
 } // namespace
@@ -67,21 +75,21 @@ std::vector<BenchCase> benchCases() {
         const double px = scene->pixels();
         for (int k = 0; k < runnable.count; ++k) {
             const RowKernels &kernels = *runnable.sets[k];
-            cases.push_back({"blend", scene->name, kernels.name, px, [scene, &kernels] {
+            cases.push_back({"blend", scene->name, kernels.name, px, false, [scene, &kernels] {
                                  blendLogo(kernels, scene->frame, scene->logo, scene->x, scene->y);
                              }});
-            cases.push_back({"copy", scene->name, kernels.name, px, [scene, &kernels] {
+            cases.push_back({"copy", scene->name, kernels.name, px, false, [scene, &kernels] {
                                  copyLogoOpaque(kernels, scene->frame, scene->logo, scene->x,
                                                 scene->y);
                              }});
-            cases.push_back({"uniform_alpha", scene->name, kernels.name, px,
+            cases.push_back({"uniform_alpha", scene->name, kernels.name, px, false,
                              [scene, &kernels] { setUniformAlpha(kernels, scene->logo, 200); }});
-            cases.push_back({"masked_alpha", scene->name, kernels.name, px, [scene, &kernels] {
-                                 setMaskedAlpha(kernels, scene->logo, scene->mask, 200);
-                             }});
+            cases.push_back(
+                {"masked_alpha", scene->name, kernels.name, px, false,
+                 [scene, &kernels] { setMaskedAlpha(kernels, scene->logo, scene->mask, 200); }});
         }
         // The bound for the copy: the same bytes in one block.
-        cases.push_back({"copy", scene->name, "memcpy", px, [scene] {
+        cases.push_back({"copy", scene->name, "memcpy", px, false, [scene] {
                              std::memcpy(scene->copyTarget.data(), scene->logoPixels.data(),
                                          scene->logoPixels.size() * sizeof(uint32_t));
                          }});

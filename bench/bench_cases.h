@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
-// One piece of work to time: run() does it once and handles `items` pixels, or frames for a
-// whole fade window.
+// One piece of work to time: run() does it once and handles `items` pixels, or frames for the
+// cases that draw frames of the fade window.
 struct BenchCase {
-    std::string kernel;  // blend, copy, uniform_alpha, masked_alpha, window, window_masked
+    // blend, copy, uniform_alpha, masked_alpha; frames: window, window_masked, fade, fade_masked
+    std::string kernel;
     std::string scene;   // logo size @ frame size
     std::string variant; // a row kernel set's name, or memcpy beside the copy
     double items;
+    bool frames; // items are frames, not pixels
     std::function<void()> run;
 
     std::string name() const { return kernel + "/" + scene + "/" + variant; }

@@ -10,18 +10,14 @@
 
 namespace {
 
-bool isWindow(const std::string &kernel) {
-    return kernel.rfind("window", 0) == 0;
-}
-
 std::string format(const char *pattern, double value) {
     char text[64];
     std::snprintf(text, sizeof text, pattern, value);
     return text;
 }
 
-std::string rate(const std::string &kernel, double itemsPerSecond) {
-    if (isWindow(kernel))
+std::string rate(bool frames, double itemsPerSecond) {
+    if (frames)
         return format("%.0f ns/frame", 1e9 / itemsPerSecond);
     return format("%.0f Mpx/s", itemsPerSecond / 1e6);
 }
@@ -35,11 +31,13 @@ void printSummary(std::vector<BenchResult> results, std::ostream &out) {
     });
     std::vector<std::string> variants, groups;
     std::map<std::string, std::map<std::string, double>> rates; // group -> variant -> items/s
+    std::map<std::string, bool> frames;                         // group -> items are frames
     for (const BenchResult &r : results) {
         const BenchCase &c = *r.benchCase;
         const std::string group = c.kernel + " | " + c.scene;
         if (std::find(groups.begin(), groups.end(), group) == groups.end())
             groups.push_back(group);
+        frames[group] = c.frames;
         if (c.variant != "memcpy" &&
             std::find(variants.begin(), variants.end(), c.variant) == variants.end())
             variants.push_back(c.variant);
@@ -55,7 +53,6 @@ void printSummary(std::vector<BenchResult> results, std::ostream &out) {
         out << "---|";
     out << "\n";
     for (const std::string &group : groups) {
-        const std::string kernel = group.substr(0, group.find(' '));
         const std::map<std::string, double> &row = rates[group];
         const auto plain = row.find("plain");
         out << "| " << group << " |";
@@ -63,7 +60,7 @@ void printSummary(std::vector<BenchResult> results, std::ostream &out) {
             const auto it = row.find(v);
             out << " ";
             if (it != row.end()) {
-                out << rate(kernel, it->second);
+                out << rate(frames[group], it->second);
                 if (plain != row.end() && v != "plain")
                     out << format(" (%.2fx)", it->second / plain->second);
             }
@@ -71,7 +68,7 @@ void printSummary(std::vector<BenchResult> results, std::ostream &out) {
         }
         const auto memcpyRate = row.find("memcpy");
         if (memcpyRate != row.end()) {
-            out << " " << rate(kernel, memcpyRate->second);
+            out << " " << rate(frames[group], memcpyRate->second);
             const auto fastest = row.find(variants.back());
             if (fastest != row.end())
                 out << " (" << variants.back() << " copy takes "

@@ -54,7 +54,8 @@ struct Scene {
 
 void render(Scene &scene, FrameImage &frame, uint32_t sourceFrame) {
     const VFBitmap bitmap = bitmapOf(frame); // as the run callback gets it
-    renderLogoFrame(scene.data, sourceFrame, {bitmap.data, bitmap.w, bitmap.h, bitmap.pitch});
+    renderLogoFrame(scene.data, sourceFrame,
+                    {bitmap.data, bitmap.w, bitmap.h, static_cast<int32_t>(bitmap.pitch)});
 }
 
 void flipRows(const FrameImage &from, FrameImage &to) {

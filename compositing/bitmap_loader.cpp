@@ -1,6 +1,6 @@
 #include "bitmap_loader.h"
 
-#include "platform/loader_platform.h"
+#include "platform/platform_services.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -69,16 +69,17 @@ int closeAndFail(PlatformFile *file) {
     return 0;
 }
 
-// The file is closed first: the user may fix it while the message is up.
-int rejectFormat(PlatformFile *file, const char *message) {
+// Closed before the caller shows the reason, so that the user may fix the file meanwhile.
+int rejectFormat(PlatformFile *file, const char *reason, const char *&formatError) {
     closeFile(file);
-    showErrorMessage(message);
+    formatError = reason;
     return 0;
 }
 
 } // namespace
 
-int loadBitmap24(const char *path, LogoImage &image) {
+int loadBitmap24(const char *path, LogoImage &image, const char *&formatError) {
+    formatError = nullptr;
     PlatformFile *file = openFileForReading(path);
     if (!file)
         return 0;
@@ -88,9 +89,9 @@ int loadBitmap24(const char *path, LogoImage &image) {
         !readFileExactly(file, infoHeader, kInfoHeaderSize))
         return closeAndFail(file);
     if (readU32(infoHeader + 16) != 0)
-        return rejectFormat(file, "Bitmap Compressed");
+        return rejectFormat(file, "Bitmap Compressed", formatError);
     if (readU16(infoHeader + 14) != 24)
-        return rejectFormat(file, "BitCount of Bitmap is not 24 Bit");
+        return rejectFormat(file, "BitCount of Bitmap is not 24 Bit", formatError);
 
     const auto width = static_cast<int32_t>(readU32(infoHeader + 4));
     const auto height = static_cast<int32_t>(readU32(infoHeader + 8));

@@ -33,21 +33,22 @@ void renderLogoFrame(const RowKernels &kernels, LogoFilterData &data, uint32_t s
     const std::optional<uint32_t> level = fadeLevelAt(data, sourceFrame);
     if (!level)
         return;
-    if (!data.logo.pixels || (data.useMask && !data.mask.pixels))
+    if (!data.logo.pixels || (data.useMask && !maskFits(data.logo, data.mask)))
         return;
 
-    if (*level != data.appliedAlpha) {
-        data.appliedAlpha = *level;
-        if (data.useMask)
-            setMaskedAlpha(kernels, data.logo, data.mask, *level);
-        else
+    // The alpha is refreshed only when the level changed; the blend then does it on its way.
+    const bool refresh = *level != data.appliedAlpha;
+    data.appliedAlpha = *level;
+    if (!data.useMask && *level == 255) {
+        if (refresh)
             setUniformAlpha(kernels, data.logo, *level);
-    }
-
-    if (!data.useMask && *level == 255)
         copyLogoOpaque(kernels, frame, data.logo, data.x, data.y);
-    else
+    } else if (refresh) {
+        blendLogoWithAlpha(kernels, frame, data.logo, data.useMask ? &data.mask : nullptr, *level,
+                           data.x, data.y);
+    } else {
         blendLogo(kernels, frame, data.logo, data.x, data.y);
+    }
 }
 
 void renderLogoFrame(LogoFilterData &data, uint32_t sourceFrame, const FrameBuffer &frame) {

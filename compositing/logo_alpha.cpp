@@ -2,15 +2,15 @@
 
 #include <cstddef>
 
-namespace {
-
 std::size_t pixelCount(const LogoImage &image) {
     if (image.width <= 0 || image.height <= 0 || !image.pixels)
         return 0;
     return static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
 }
 
-} // namespace
+bool maskFits(const LogoImage &image, const LogoImage &mask) {
+    return mask.pixels && mask.width == image.width && mask.height == image.height;
+}
 
 void setUniformAlpha(const RowKernels &kernels, LogoImage &image, uint32_t level) {
     kernels.uniformAlphaSpan(image.pixels, pixelCount(image), static_cast<uint8_t>(level));
@@ -18,6 +18,9 @@ void setUniformAlpha(const RowKernels &kernels, LogoImage &image, uint32_t level
 
 void setMaskedAlpha(const RowKernels &kernels, LogoImage &image, const LogoImage &mask,
                     uint32_t level) {
+    // The mask is walked in step with the image: one of another size would be read past its end.
+    if (!maskFits(image, mask))
+        return;
     kernels.maskedAlphaSpan(image.pixels, mask.pixels, pixelCount(image),
                             static_cast<uint8_t>(level));
 }

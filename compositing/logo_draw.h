@@ -18,3 +18,9 @@ void copyLogoOpaque(const RowKernels &kernels, const FrameBuffer &frame, const L
                     uint32_t x, uint32_t y);
 void blendLogo(const RowKernels &kernels, const FrameBuffer &frame, const LogoImage &logo,
                uint32_t x, uint32_t y);
+
+// In one pass over the logo: its alpha set as setMaskedAlpha (mask given) or setUniformAlpha (mask
+// null) sets it, and the logo blended as blendLogo blends it, each row while it is in the cache.
+// Nothing changes when the mask does not fit the logo.
+void blendLogoWithAlpha(const RowKernels &kernels, const FrameBuffer &frame, LogoImage &logo,
+                        const LogoImage *mask, uint32_t level, uint32_t x, uint32_t y);

@@ -35,8 +35,18 @@ struct LogoFilterData {
     IFilterPreview *preview;
 };
 
-#if defined(_WIN32) && !defined(_WIN64)
-static_assert(sizeof(LogoFilterData) == 592, "the host allocates 592 bytes per instance");
+// Laid out by the rules of the host's width: 592 bytes in the 32-bit module, 608 in the 64-bit
+// one, where the images' pointers align the fields after useMask to 8 bytes.
+#if defined(_WIN64)
+static_assert(sizeof(LogoFilterData) == 608, "LogoFilterData in the 64-bit module");
+static_assert(offsetof(LogoFilterData, useMask) == 560 && offsetof(LogoFilterData, logo) == 568 &&
+                  offsetof(LogoFilterData, mask) == 584 && offsetof(LogoFilterData, preview) == 600,
+              "LogoFilterData's fields in the 64-bit module");
+#elif defined(_WIN32)
+static_assert(sizeof(LogoFilterData) == 592, "LogoFilterData in the 32-bit module");
+static_assert(offsetof(LogoFilterData, useMask) == 560 && offsetof(LogoFilterData, logo) == 564 &&
+                  offsetof(LogoFilterData, mask) == 576 && offsetof(LogoFilterData, preview) == 588,
+              "LogoFilterData's fields in the 32-bit module");
 #endif
 
 // Writes the defaults of a new instance. frameWidth, frameHeight and preview belong to the

@@ -39,6 +39,17 @@ void maskedAlphaSpan(uint32_t *pixels, const uint32_t *mask, std::size_t count, 
     }
 }
 
+// Row by row, so that the logo's row is still in the cache for the blend.
+void alphaBlendRow(uint32_t *dst, uint32_t *logo, const uint32_t *mask, std::size_t count,
+                   uint8_t level) {
+    if (mask)
+        maskedAlphaSpan(logo, mask, count, level);
+    else
+        uniformAlphaSpan(logo, count, level);
+    blendRow(dst, logo, count);
+}
+
 } // namespace
 
-const RowKernels kPlainRowKernels = {"plain", blendRow, copyRow, uniformAlphaSpan, maskedAlphaSpan};
+const RowKernels kPlainRowKernels = {"plain",          blendRow,        copyRow,
+                                     uniformAlphaSpan, maskedAlphaSpan, alphaBlendRow};

@@ -135,6 +135,28 @@ void maskedAlphaSpan(uint32_t *pixels, const uint32_t *mask, std::size_t count, 
         store1(pixels + i, withAlpha(load1(pixels + i), cappedMaskAlpha(load1(mask + i), top)));
 }
 
+void alphaBlendRow(uint32_t *dst, uint32_t *logo, const uint32_t *mask, std::size_t count,
+                   uint8_t level) {
+    const __m128i top = broadcast32(static_cast<uint32_t>(level) << 24);
+    // Up to four pixels at `at`: the logo's alpha refreshed and stored, then the blend.
+    const auto step = [&](auto load, auto store, std::size_t at) {
+        const __m128i alpha = mask ? cappedMaskAlpha(load(mask + at), top) : top;
+        const __m128i pixels = withAlpha(load(logo + at), alpha);
+        store(logo + at, pixels);
+        store(dst + at, blend4(pixels, load(dst + at)));
+    };
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        step(load4, store4, i);
+    if (count - i >= 2) {
+        step(load2, store2, i);
+        i += 2;
+    }
+    if (i < count)
+        step(load1, store1, i);
+}
+
 } // namespace
 
-const RowKernels kSse2RowKernels = {"sse2", blendRow, copyRow, uniformAlphaSpan, maskedAlphaSpan};
+const RowKernels kSse2RowKernels = {"sse2",           blendRow,        copyRow,
+                                    uniformAlphaSpan, maskedAlphaSpan, alphaBlendRow};

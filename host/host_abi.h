@@ -1,10 +1,12 @@
 #pragma once
 
-// The host's filter plug-in interface, declared from its published 32-bit layout. Every record
-// here is shared with the host byte for byte; the static_asserts at the end hold the 32-bit
-// Windows build to it. A C++ reference of the host's records is declared as the pointer it is
-// stored as. Natively the same names exist (with the platform's own sizes) so the
-// portable parts of the plug-in and the runner build and test without Windows.
+// The host's filter plug-in interface, declared from its published layouts: the 32-bit host's,
+// and the 64-bit host's, which lays the same records out by the x64 rules (8-byte pointers,
+// 4-byte int and long, natural alignment). Every record here is shared with the host byte for
+// byte; the static_asserts at the end hold each Windows build to its host. A C++ reference of the
+// host's records is declared as the pointer it is stored as. Natively the same names exist (with
+// the platform's own sizes) so the portable parts of the plug-in and the runner build and test
+// without Windows.
 
 #include <cstddef>
 #include <cstdint>
@@ -72,9 +74,9 @@ struct CScriptValue {
     void *thisPtr;
     union {
         int i;
-        char **s; // address of a pointer to the NUL-terminated text
+        char **s;        // address of a pointer to the NUL-terminated text
+        int64_t hostOwn; // the host's wider kinds: the value takes 8 bytes in both widths
     } u;
-    void *hostOwn;
 };
 
 typedef CScriptValue(__cdecl *ScriptFunctionPtr)(IScriptInterpreter *, void *, CScriptValue *, int);
@@ -134,16 +136,18 @@ struct VFBitmap {
     int depth;
     int32_t w;
     int32_t h;
-    int32_t pitch;
-    int32_t modulo;
-    int32_t size;
-    int32_t offset;
+    // Byte counts as wide as a pointer: 4 bytes in the 32-bit host, 8 in the 64-bit one.
+    ptrdiff_t pitch;
+    ptrdiff_t modulo;
+    ptrdiff_t size;
+    ptrdiff_t offset;
     uint32_t dwFlags;
     HDC hdc;
 };
 
 // Called through its table of operations, one slot each in this order, `this` in ECX on 32-bit
-// Windows (the compilers' default for member functions). No virtual destructor: no slot for one.
+// Windows (the compilers' default for member functions) and first, in RCX, on 64-bit Windows.
+// No virtual destructor: no slot for one.
 class IFilterPreview {
   public:
     virtual void SetButtonCallback(void(__cdecl *callback)(bool enabled, void *data),
@@ -187,84 +191,109 @@ struct FilterFunctions {
     int32_t(__cdecl *getHostVersionInfo)(char *buffer, int length);
 };
 
-#if defined(_WIN32) && !defined(_WIN64)
-#define TAVREL_AT(type, field, offset) static_assert(offsetof(type, field) == offset, #field)
-static_assert(sizeof(FilterModule) == 20, "FilterModule");
-TAVREL_AT(FilterModule, hInstModule, 8);
-TAVREL_AT(FilterModule, deinitProc, 16);
+// Each record's size and offsets in the 32-bit host, then in the 64-bit one.
+#if defined(_WIN32)
+#if defined(_WIN64)
+#define TAVREL_SIZE(type, size32, size64) static_assert(sizeof(type) == size64, #type)
+#define TAVREL_AT(type, field, at32, at64) static_assert(offsetof(type, field) == at64, #field)
+#else
+#define TAVREL_SIZE(type, size32, size64) static_assert(sizeof(type) == size32, #type)
+#define TAVREL_AT(type, field, at32, at64) static_assert(offsetof(type, field) == at32, #field)
+#endif
+TAVREL_SIZE(FilterModule, 20, 40);
+TAVREL_AT(FilterModule, next, 0, 0);
+TAVREL_AT(FilterModule, prev, 4, 8);
+TAVREL_AT(FilterModule, hInstModule, 8, 16);
+TAVREL_AT(FilterModule, initProc, 12, 24);
+TAVREL_AT(FilterModule, deinitProc, 16, 32);
 
-static_assert(sizeof(FilterDefinition) == 88, "FilterDefinition");
-TAVREL_AT(FilterDefinition, module, 8);
-TAVREL_AT(FilterDefinition, name, 12);
-TAVREL_AT(FilterDefinition, desc, 16);
-TAVREL_AT(FilterDefinition, maker, 20);
-TAVREL_AT(FilterDefinition, private_data, 24);
-TAVREL_AT(FilterDefinition, inst_data_size, 28);
-TAVREL_AT(FilterDefinition, initProc, 32);
-TAVREL_AT(FilterDefinition, deinitProc, 36);
-TAVREL_AT(FilterDefinition, runProc, 40);
-TAVREL_AT(FilterDefinition, paramProc, 44);
-TAVREL_AT(FilterDefinition, configProc, 48);
-TAVREL_AT(FilterDefinition, stringProc, 52);
-TAVREL_AT(FilterDefinition, startProc, 56);
-TAVREL_AT(FilterDefinition, endProc, 60);
-TAVREL_AT(FilterDefinition, script_obj, 64);
-TAVREL_AT(FilterDefinition, fssProc, 68);
-TAVREL_AT(FilterDefinition, stringProc2, 72);
-TAVREL_AT(FilterDefinition, serializeProc, 76);
-TAVREL_AT(FilterDefinition, deserializeProc, 80);
-TAVREL_AT(FilterDefinition, copyProc, 84);
+TAVREL_SIZE(FilterDefinition, 88, 176);
+TAVREL_AT(FilterDefinition, next, 0, 0);
+TAVREL_AT(FilterDefinition, prev, 4, 8);
+TAVREL_AT(FilterDefinition, module, 8, 16);
+TAVREL_AT(FilterDefinition, name, 12, 24);
+TAVREL_AT(FilterDefinition, desc, 16, 32);
+TAVREL_AT(FilterDefinition, maker, 20, 40);
+TAVREL_AT(FilterDefinition, private_data, 24, 48);
+TAVREL_AT(FilterDefinition, inst_data_size, 28, 56);
+TAVREL_AT(FilterDefinition, initProc, 32, 64);
+TAVREL_AT(FilterDefinition, deinitProc, 36, 72);
+TAVREL_AT(FilterDefinition, runProc, 40, 80);
+TAVREL_AT(FilterDefinition, paramProc, 44, 88);
+TAVREL_AT(FilterDefinition, configProc, 48, 96);
+TAVREL_AT(FilterDefinition, stringProc, 52, 104);
+TAVREL_AT(FilterDefinition, startProc, 56, 112);
+TAVREL_AT(FilterDefinition, endProc, 60, 120);
+TAVREL_AT(FilterDefinition, script_obj, 64, 128);
+TAVREL_AT(FilterDefinition, fssProc, 68, 136);
+TAVREL_AT(FilterDefinition, stringProc2, 72, 144);
+TAVREL_AT(FilterDefinition, serializeProc, 76, 152);
+TAVREL_AT(FilterDefinition, deserializeProc, 80, 160);
+TAVREL_AT(FilterDefinition, copyProc, 84, 168);
 
-static_assert(sizeof(FilterFunctions) == 36, "FilterFunctions");
-TAVREL_AT(FilterFunctions, addFilter, 0);
-TAVREL_AT(FilterFunctions, removeFilter, 4);
-TAVREL_AT(FilterFunctions, isFPUEnabled, 8);
-TAVREL_AT(FilterFunctions, isMMXEnabled, 12);
-TAVREL_AT(FilterFunctions, InitVTables, 16);
-TAVREL_AT(FilterFunctions, ExceptOutOfMemory, 20);
-TAVREL_AT(FilterFunctions, Except, 24);
-TAVREL_AT(FilterFunctions, getCPUFlags, 28);
-TAVREL_AT(FilterFunctions, getHostVersionInfo, 32);
+TAVREL_SIZE(FilterFunctions, 36, 72);
+TAVREL_AT(FilterFunctions, addFilter, 0, 0);
+TAVREL_AT(FilterFunctions, removeFilter, 4, 8);
+TAVREL_AT(FilterFunctions, isFPUEnabled, 8, 16);
+TAVREL_AT(FilterFunctions, isMMXEnabled, 12, 24);
+TAVREL_AT(FilterFunctions, InitVTables, 16, 32);
+TAVREL_AT(FilterFunctions, ExceptOutOfMemory, 20, 40);
+TAVREL_AT(FilterFunctions, Except, 24, 48);
+TAVREL_AT(FilterFunctions, getCPUFlags, 28, 56);
+TAVREL_AT(FilterFunctions, getHostVersionInfo, 32, 64);
 
-static_assert(sizeof(FilterStateInfo) == 24, "FilterStateInfo");
-TAVREL_AT(FilterStateInfo, lCurrentSourceFrame, 8);
-TAVREL_AT(FilterStateInfo, lDestFrameMS, 20);
+TAVREL_SIZE(FilterStateInfo, 24, 24);
+TAVREL_AT(FilterStateInfo, lCurrentFrame, 0, 0);
+TAVREL_AT(FilterStateInfo, lMicrosecsPerFrame, 4, 4);
+TAVREL_AT(FilterStateInfo, lCurrentSourceFrame, 8, 8);
+TAVREL_AT(FilterStateInfo, lMicrosecsPerSrcFrame, 12, 12);
+TAVREL_AT(FilterStateInfo, lSourceFrameMS, 16, 16);
+TAVREL_AT(FilterStateInfo, lDestFrameMS, 20, 20);
 
-static_assert(sizeof(VFBitmap) == 48, "VFBitmap");
-TAVREL_AT(VFBitmap, data, 4);
-TAVREL_AT(VFBitmap, palette, 8);
-TAVREL_AT(VFBitmap, depth, 12);
-TAVREL_AT(VFBitmap, w, 16);
-TAVREL_AT(VFBitmap, h, 20);
-TAVREL_AT(VFBitmap, pitch, 24);
-TAVREL_AT(VFBitmap, modulo, 28);
-TAVREL_AT(VFBitmap, size, 32);
-TAVREL_AT(VFBitmap, offset, 36);
-TAVREL_AT(VFBitmap, dwFlags, 40);
-TAVREL_AT(VFBitmap, hdc, 44);
+TAVREL_SIZE(VFBitmap, 48, 88);
+TAVREL_AT(VFBitmap, hostTable, 0, 0);
+TAVREL_AT(VFBitmap, data, 4, 8);
+TAVREL_AT(VFBitmap, palette, 8, 16);
+TAVREL_AT(VFBitmap, depth, 12, 24);
+TAVREL_AT(VFBitmap, w, 16, 28);
+TAVREL_AT(VFBitmap, h, 20, 32);
+TAVREL_AT(VFBitmap, pitch, 24, 40);
+TAVREL_AT(VFBitmap, modulo, 28, 48);
+TAVREL_AT(VFBitmap, size, 32, 56);
+TAVREL_AT(VFBitmap, offset, 36, 64);
+TAVREL_AT(VFBitmap, dwFlags, 40, 72);
+TAVREL_AT(VFBitmap, hdc, 44, 80);
 
-static_assert(sizeof(FilterActivation) == 48, "FilterActivation");
-TAVREL_AT(FilterActivation, filter, 0);
-TAVREL_AT(FilterActivation, filter_data, 4);
-TAVREL_AT(FilterActivation, dst, 8);
-TAVREL_AT(FilterActivation, src, 12);
-TAVREL_AT(FilterActivation, reserved, 16);
-TAVREL_AT(FilterActivation, last, 20);
-TAVREL_AT(FilterActivation, x1, 24);
-TAVREL_AT(FilterActivation, y2, 36);
-TAVREL_AT(FilterActivation, pfsi, 40);
-TAVREL_AT(FilterActivation, ifp, 44);
+TAVREL_SIZE(FilterActivation, 48, 80);
+TAVREL_AT(FilterActivation, filter, 0, 0);
+TAVREL_AT(FilterActivation, filter_data, 4, 8);
+TAVREL_AT(FilterActivation, dst, 8, 16);
+TAVREL_AT(FilterActivation, src, 12, 24);
+TAVREL_AT(FilterActivation, reserved, 16, 32);
+TAVREL_AT(FilterActivation, last, 20, 40);
+TAVREL_AT(FilterActivation, x1, 24, 48);
+TAVREL_AT(FilterActivation, y1, 28, 52);
+TAVREL_AT(FilterActivation, x2, 32, 56);
+TAVREL_AT(FilterActivation, y2, 36, 60);
+TAVREL_AT(FilterActivation, pfsi, 40, 64);
+TAVREL_AT(FilterActivation, ifp, 44, 72);
 
-static_assert(sizeof(IFilterPreview) == 4, "IFilterPreview is its table address alone");
+TAVREL_SIZE(IFilterPreview, 4, 8); // its table address alone
 
-static_assert(sizeof(CScriptObject) == 12, "CScriptObject");
-TAVREL_AT(CScriptObject, func_list, 4);
-TAVREL_AT(CScriptObject, obj_list, 8);
-static_assert(sizeof(ScriptFunctionDef) == 12, "ScriptFunctionDef");
-TAVREL_AT(ScriptFunctionDef, name, 4);
-TAVREL_AT(ScriptFunctionDef, arg_list, 8);
-static_assert(sizeof(CScriptValue) == 16, "CScriptValue");
-TAVREL_AT(CScriptValue, type, 0);
-TAVREL_AT(CScriptValue, u, 8);
+TAVREL_SIZE(CScriptObject, 12, 24);
+TAVREL_AT(CScriptObject, Lookup, 0, 0);
+TAVREL_AT(CScriptObject, func_list, 4, 8);
+TAVREL_AT(CScriptObject, obj_list, 8, 16);
+
+TAVREL_SIZE(ScriptFunctionDef, 12, 24);
+TAVREL_AT(ScriptFunctionDef, func_ptr, 0, 0);
+TAVREL_AT(ScriptFunctionDef, name, 4, 8);
+TAVREL_AT(ScriptFunctionDef, arg_list, 8, 16);
+
+TAVREL_SIZE(CScriptValue, 16, 24);
+TAVREL_AT(CScriptValue, type, 0, 0);
+TAVREL_AT(CScriptValue, thisPtr, 4, 8);
+TAVREL_AT(CScriptValue, u, 8, 16);
+#undef TAVREL_SIZE
 #undef TAVREL_AT
 #endif

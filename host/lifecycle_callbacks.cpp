@@ -4,7 +4,9 @@
 #include "compositing/fade_schedule.h"
 #include "compositing/logo_alpha.h"
 #include "compositing/logo_filter_data.h"
+#include "platform/platform_services.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -13,20 +15,20 @@ LogoFilterData &record(const FilterActivation *fa) {
     return *static_cast<LogoFilterData *>(fa->filter_data);
 }
 
+// A bitmap of the wrong kind is the user's to hear of at once, in the loader's box, before the
+// host reports the failed start; the file is closed by then.
+bool loadForPass(const char *path, LogoImage &image) {
+    const char *formatError = nullptr;
+    if (loadBitmap24(path, image, formatError))
+        return true;
+    if (formatError)
+        showErrorMessage(formatError);
+    return false;
+}
+
 void releasePixels(LogoImage &image) {
     std::free(image.pixels);
     image.pixels = nullptr;
-}
-
-// What renderLogoFrame needs: the logo and, with the mask on, a mask of the logo's size. A failed
-// start keeps what it loaded, so the buffers alone do not tell.
-bool passIsReady(const LogoFilterData &data) {
-    if (!data.logo.pixels)
-        return false;
-    if (!data.useMask)
-        return true;
-    return data.mask.pixels && data.mask.width == data.logo.width &&
-           data.mask.height == data.logo.height;
 }
 
 } // namespace
@@ -52,7 +54,7 @@ int __cdecl logoStartProc(FilterActivation *fa, const FilterFunctions *ff) {
     releasePixels(data.logo);
     releasePixels(data.mask);
 
-    if (!loadBitmap24(data.logoPath, data.logo)) {
+    if (!loadForPass(data.logoPath, data.logo)) {
         ff->Except("Couldn't load logo bmp file.");
         return -1;
     }
@@ -60,7 +62,7 @@ int __cdecl logoStartProc(FilterActivation *fa, const FilterFunctions *ff) {
         setUniformAlpha(data.logo, data.appliedAlpha);
         return 0;
     }
-    if (!loadBitmap24(data.maskPath, data.mask)) {
+    if (!loadForPass(data.maskPath, data.mask)) {
         ff->Except("Couldn't load mask bmp file.");
         return -1;
     }
@@ -81,10 +83,11 @@ int __cdecl logoEndProc(FilterActivation *fa, const FilterFunctions *) {
 
 int __cdecl logoRunProc(const FilterActivation *fa, const FilterFunctions *) {
     LogoFilterData &data = record(fa);
-    if (!passIsReady(data))
-        return 0;
     const VFBitmap &dst = *fa->dst;
-    const FrameBuffer frame{dst.data, dst.w, dst.h, dst.pitch};
+    // The 64-bit host's pitch is pointer-wide; a row of 2 GiB or more is no frame to draw into.
+    if (dst.pitch < INT32_MIN || dst.pitch > INT32_MAX)
+        return 0;
+    const FrameBuffer frame{dst.data, dst.w, dst.h, static_cast<int32_t>(dst.pitch)};
     renderLogoFrame(data, static_cast<uint32_t>(fa->pfsi->lCurrentSourceFrame), frame);
     return 0;
 }

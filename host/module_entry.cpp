@@ -1,13 +1,26 @@
 #include "host/module_entry.h"
 
-#include "host/filter_definition.h"
-
-FilterDefinition *logoFilterHandle = nullptr;
-
 namespace {
+
 constexpr int kDefinitionVersion = 8;
 constexpr int kOldestCompatibleVersion = 4;
+
+// The table's slot is typed for a function with a result; GCC lets void (*)() stand between.
+ScriptFunctionPtr asScriptFunction(ScriptVoidFunctionPtr function) {
+    return reinterpret_cast<ScriptFunctionPtr>(reinterpret_cast<void (*)()>(function));
+}
+
 } // namespace
+
+ScriptFunctionDef logoScriptFunctions[3] = {
+    {asScriptFunction(logoScriptConfig), "Config", "0iiiiiiisis"},
+    {asScriptFunction(logoScriptConfig), nullptr, "0iiiiiiisi"}, // "Config" without the mask path
+    {nullptr, nullptr, nullptr},
+};
+
+CScriptObject logoScriptObject = {nullptr, logoScriptFunctions, nullptr};
+
+FilterDefinition *logoFilterHandle = nullptr;
 
 int __cdecl VirtualdubFilterModuleInit2(FilterModule *fm, const FilterFunctions *ff, int &version,
                                         int &compatibleVersion) {

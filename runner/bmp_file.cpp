@@ -1,5 +1,7 @@
 #include "runner/bmp_file.h"
 
+#include "runner/file_system.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -27,17 +29,28 @@ std::size_t rowBytes(int32_t width, int bitsPerPixel) {
     return (static_cast<std::size_t>(width) * (bitsPerPixel / 8) + 3) & ~std::size_t{3};
 }
 
-bool failed(std::string &error, const std::string &path, const char *why) {
+bool failed(std::string &error, const std::string &path, const std::string &why) {
     error = path + ": " + why;
     return false;
+}
+
+// The file's length, to check a header's claims against before allocating anything.
+bool fileLength(std::FILE *file, uint64_t &length) {
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return false;
+    const long end = std::ftell(file);
+    if (end < 0)
+        return false;
+    length = static_cast<uint64_t>(end);
+    return true;
 }
 
 } // namespace
 
 bool readBmp(const std::string &path, FrameImage &frame, std::string &error) {
-    File file(std::fopen(path.c_str(), "rb"));
+    File file(openForReading(path, error));
     if (!file)
-        return failed(error, path, "cannot open");
+        return false;
     unsigned char header[54];
     if (std::fread(header, 1, sizeof header, file.get()) != sizeof header || header[0] != 'B' ||
         header[1] != 'M' || get32(header + 14) < 40)
@@ -48,22 +61,37 @@ bool readBmp(const std::string &path, FrameImage &frame, std::string &error) {
     if (get32(header + 30) != 0 || (bits != 24 && bits != 32))
         return failed(error, path, "not an uncompressed 24- or 32-bit BMP");
     const bool topDown = storedHeight < 0;
-    const int32_t height = topDown ? -storedHeight : storedHeight;
-    if (width <= 0 || height <= 0 || width > 0x8000 || height > 0x8000)
-        return failed(error, path, "unsupported size");
+    const int64_t height = topDown ? -int64_t{storedHeight} : storedHeight;
+    if (!frameFitsHost(width, height))
+        return failed(error, path,
+                      "a frame of " + sizeText(width, height) +
+                          " pixels: the host takes frames of 1x1 up to 2 GiB");
 
-    std::vector<unsigned char> row(rowBytes(width, bits));
+    // Checked before any allocation: a few bytes claiming a huge picture cost nothing.
+    const uint32_t offset = get32(header + 10);
+    const std::size_t fileRow = rowBytes(width, bits);
+    const uint64_t needed = uint64_t{offset} + uint64_t{fileRow} * static_cast<uint64_t>(height);
+    uint64_t length = 0;
+    if (!fileLength(file.get(), length))
+        return failed(error, path, "cannot tell its length");
+    if (needed > length)
+        return failed(error, path,
+                      "truncated: " + sizeText(width, height) + " pixels need " +
+                          std::to_string(needed) + " bytes, the file has " +
+                          std::to_string(length));
+
+    std::vector<unsigned char> row(fileRow);
     frame.width = width;
-    frame.height = height;
+    frame.height = static_cast<int32_t>(height);
     frame.topRowFirst = false;
-    frame.pixels.assign(static_cast<std::size_t>(width) * height, 0);
-    if (std::fseek(file.get(), static_cast<long>(get32(header + 10)), SEEK_SET) != 0)
+    frame.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    if (std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0)
         return failed(error, path, "truncated");
-    for (int32_t k = 0; k < height; ++k) {
+    for (int32_t k = 0; k < frame.height; ++k) {
         if (std::fread(row.data(), 1, row.size(), file.get()) != row.size())
             return failed(error, path, "truncated");
-        uint32_t *out =
-            frame.pixels.data() + static_cast<std::size_t>(topDown ? height - 1 - k : k) * width;
+        uint32_t *out = frame.pixels.data() +
+                        static_cast<std::size_t>(topDown ? frame.height - 1 - k : k) * width;
         for (int32_t c = 0; c < width; ++c) {
             const unsigned char *p = row.data() + static_cast<std::size_t>(c) * (bits / 8);
             out[c] = bits == 32 ? get32(p) : (p[0] | p[1] << 8 | p[2] << 16);
@@ -102,12 +130,14 @@ bool writeBmp(const std::string &path, const FrameImage &frame, int bitsPerPixel
             }
         }
     }
-    File file(std::fopen(path.c_str(), "wb"));
+    File file(createForWriting(path, error));
     if (!file)
-        return failed(error, path, "cannot create");
+        return false;
     const bool written = std::fwrite(header, 1, sizeof header, file.get()) == sizeof header &&
                          std::fwrite(image.data(), 1, image.size(), file.get()) == image.size();
-    if (std::fclose(file.release()) != 0 || !written)
-        return failed(error, path, "write failed");
+    if (std::fclose(file.release()) != 0 || !written) {
+        error = failureWithReason(path, "write failed");
+        return false;
+    }
     return true;
 }

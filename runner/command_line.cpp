@@ -1,5 +1,7 @@
 #include "runner/command_line.h"
 
+#include "runner/frame_image.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -19,10 +21,11 @@ std::string runnerUsage(FilterSource source) {
              : "and runs one rendering pass over the frames: BMP files, each filtered into its\n"
                "output (32-bit BMP), raw video, or a video file.\n";
     usage += "Frames:\n"
-             "  --raw WxH           raw video between pipes: frames of W x H pixels, 4 bytes\n"
-             "                      each (B, G, R and a byte without colour: ffmpeg's\n"
-             "                      -f rawvideo -pix_fmt bgr0), top row first, read from\n"
-             "                      stdin and written to stdout\n"
+             "  --raw WxH           raw video between pipes: frames of W x H pixels, top row\n"
+             "                      first, read from stdin and written to stdout; 4 bytes a\n"
+             "                      pixel, blue, green, red and one that carries no colour\n"
+             "                      (ffmpeg's -f rawvideo -pix_fmt bgr0). The filter writes\n"
+             "                      0 or the logo's alpha there, which bgr0 has ffmpeg ignore\n"
              "  --first-frame N     source frame number of the first frame (default 0)\n"
              "  --quiet             no progress line on stderr\n";
     if (!file)
@@ -41,18 +44,26 @@ std::string runnerUsage(FilterSource source) {
     usage += "Settings: script lines first, then each named setting changes one argument of\n"
              "the filter's Config line; the others keep their values, or the filter's defaults:\n"
              "  --script LINE       replay a script line such as Config(...) on the instance\n"
-             "  --logo PATH         logo bitmap (24-bit BMP)\n"
-             "  --mask PATH         mask bitmap of the logo's size; turns the mask on\n"
-             "  --x N, --y N        the logo's top-left corner in the frame\n"
-             "  --opacity N         0 to 255\n"
-             "  --start N           first source frame of the logo\n"
-             "  --fade-in N, --duration N, --fade-out N   lengths in frames\n"
+             "  --logo PATH         logo image: a 24-bit BMP as the filter reads it, or a PNG,\n"
+             "                      JPEG, GIF, TGA or other BMP, which the runner converts;\n"
+             "                      an alpha channel becomes the mask\n"
+             "  --mask PATH         mask image of the logo's size, its blue channel capping\n"
+             "                      the logo's alpha; turns the mask on (default: no mask)\n"
+             "  --x N, --y N        the logo's top-left corner in the frame (630, 485)\n"
+             "  --opacity N         0 to 255 (200)\n"
+             "  --start N           first source frame of the logo (25)\n"
+             "  --fade-in N, --duration N, --fade-out N   lengths in frames (50, 125, 50)\n"
+             "  --save-bmp DIR      write the BMPs converted from --logo and --mask to DIR\n"
+             "                      and keep them (else they are removed at the end), and\n"
+             "                      print the script line that names them\n"
              "Other:\n"
              "  --describe          print the instance's description line\n"
              "  --print-script      print the instance's script line\n"
              "                      (both to stderr with --raw, where stdout carries the frames)\n";
     if (file)
-        usage += "  --configure         open the filter's configuration dialog first\n";
+        usage += "  --configure         open the filter's configuration dialog first; its\n"
+                 "                      preview shows the first input frame\n"
+                 "  --preview-frame N   ... or the input frame of source frame number N\n";
     usage += "  --except-throws     errors are thrown through the module, as the host does\n"
              "Exit status: 0 done; 1 the run failed (its message on stderr, no frame written\n"
              "after the failure";
@@ -81,7 +92,7 @@ bool parseFrameSize(const char *text, RunnerOptions &options, std::string &error
         error = std::string("--raw: not a frame size WIDTHxHEIGHT: ") + text;
         return false;
     }
-    if (uint64_t{width} * height * 4 > 0x7FFFFFFF) {
+    if (!frameFitsHost(width, height)) {
         error = std::string("--raw: a frame of ") + text + " pixels is 2 GiB or more";
         return false;
     }
@@ -181,8 +192,18 @@ bool parseCommandLine(int argc, char **argv, FilterSource source, RunnerOptions 
             options.describe = true;
         } else if (std::strcmp(argument, "--print-script") == 0) {
             options.printScript = true;
+        } else if (std::strcmp(argument, "--save-bmp") == 0 && hasValue) {
+            options.saveBmpFolder = argv[++k];
+            options.printScript = true;
         } else if (std::strcmp(argument, "--configure") == 0 && needsModule) {
             options.configure = true;
+        } else if (std::strcmp(argument, "--preview-frame") == 0 && needsModule && hasValue) {
+            uint32_t frame = 0;
+            if (!parseNumber(argv[++k], 0xFFFFFFFF, frame)) {
+                error = std::string("--preview-frame: not a frame number: ") + argv[k];
+                return false;
+            }
+            options.previewFrame = frame;
         } else if (std::strcmp(argument, "--except-throws") == 0) {
             options.exceptThrows = true;
         } else if (argument[0] == '-' && argument[1] == '-') {
@@ -204,6 +225,15 @@ bool parseCommandLine(int argc, char **argv, FilterSource source, RunnerOptions 
         error = "--raw takes its frames from stdin: no BMP files with it (" + frames.front() + ")";
         return false;
     }
+    if (options.previewFrame && !options.configure) {
+        error = "--preview-frame is the frame of --configure's preview: give --configure too";
+        return false;
+    }
+    if (options.previewFrame && *options.previewFrame < options.firstSourceFrame) {
+        error = "--preview-frame " + std::to_string(*options.previewFrame) +
+                " lies before the first frame, " + std::to_string(options.firstSourceFrame);
+        return false;
+    }
     if (frames.size() % 2 != 0) {
         error = "input frame " + frames.back() + " has no output";
         return false;
@@ -213,4 +243,9 @@ bool parseCommandLine(int argc, char **argv, FilterSource source, RunnerOptions 
         options.outputs.push_back(frames[k + 1]);
     }
     return true;
+}
+
+bool hasWork(const RunnerOptions &options) {
+    return options.rawWidth > 0 || !options.inputs.empty() || !options.mediaInput.empty() ||
+           options.describe || options.printScript || options.configure;
 }

@@ -3,6 +3,7 @@
 #include "runner/named_settings.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,8 @@ struct RunnerOptions {
     bool describe = false;
     bool printScript = false;
     bool configure = false;
+    std::optional<uint32_t> previewFrame; // the source frame the dialog's preview shows
+    std::string saveBmpFolder;            // --save-bmp: where converted images are kept
     bool exceptThrows = false;
     std::vector<std::string> inputs; // paired with outputs
     std::vector<std::string> outputs;
@@ -35,3 +38,7 @@ std::string runnerUsage(FilterSource source);
 
 bool parseCommandLine(int argc, char **argv, FilterSource source, RunnerOptions &options,
                       std::string &error);
+
+// True when the options give the run frames to filter or something to show: without either
+// there is nothing to do.
+bool hasWork(const RunnerOptions &options);

@@ -1,6 +1,7 @@
 #include "runner/filter_frames.h"
 
 #include "runner/pipeline.h"
+#include "runner/settings_advice.h"
 
 #include <thread>
 
@@ -9,8 +10,9 @@ namespace {
 // Enough to keep a frame being read, one being filtered and one being written.
 constexpr std::size_t kFramesInRotation = 3;
 
-std::string sizeText(const FrameImage &frame) {
-    return std::to_string(frame.width) + "x" + std::to_string(frame.height);
+void warn(std::FILE *warnings, const std::string &line) {
+    if (!line.empty())
+        std::fprintf(warnings, "%s\n", line.c_str());
 }
 
 struct FrameRotation {
@@ -44,7 +46,7 @@ void readFrames(FrameStream &stream, FrameRotation &rotation) {
 }
 
 void writeFrames(const FrameStream &stream, FrameRotation &rotation, ProgressLine *progress,
-                 std::size_t &written) {
+                 uint64_t &written) {
     FrameImage frame;
     std::string error;
     while (rotation.filtered.pop(frame)) {
@@ -68,9 +70,9 @@ void runFilter(HostSession &session, FrameRotation &rotation, FrameImage frame,
     const std::size_t errorsBefore = session.errors.size();
     for (uint32_t sourceFrame = firstSourceFrame;; ++sourceFrame) {
         if (frame.width != width || frame.height != height) {
-            rotation.fail("frame " + std::to_string(sourceFrame) + " is " + sizeText(frame) +
-                          ", the first was " + std::to_string(width) + "x" +
-                          std::to_string(height));
+            rotation.fail("frame " + std::to_string(sourceFrame) + " is " +
+                          sizeText(frame.width, frame.height) + ", the first was " +
+                          sizeText(width, height));
             return;
         }
         const int result = runFrame(session, frame, sourceFrame);
@@ -90,12 +92,21 @@ void runFilter(HostSession &session, FrameRotation &rotation, FrameImage frame,
 } // namespace
 
 bool filterFrames(HostSession &session, FrameStream &stream, uint32_t firstSourceFrame,
-                  ProgressLine *progress, std::string &error) {
+                  ProgressLine *progress, std::FILE *warnings, std::string &error) {
     // The first frame is read here: its size sets the format, and a pass that cannot start
     // leaves no thread waiting on the input.
     FrameImage first;
-    if (!readNextFrame(stream, first, error))
-        return error.empty(); // no frames: no pass
+    if (!readNextFrame(stream, first, error)) {
+        if (error.empty() && stream.rawIn)
+            error = "raw input: empty: stdin ended before a first frame of " +
+                    sizeText(stream.rawWidth, stream.rawHeight) + " pixels";
+        return error.empty(); // no BMP files: no pass
+    }
+    // The Config line of the filter, when it has one, for the warnings.
+    ConfigSettings settings;
+    std::string notConfig;
+    const bool hasSettings = readConfigLine(filterScriptLine(session), settings, notConfig);
+
     setFrameFormat(session, first.width, first.height);
     if (!startPass(session)) {
         error =
@@ -103,11 +114,16 @@ bool filterFrames(HostSession &session, FrameStream &stream, uint32_t firstSourc
         endPass(session);
         return false;
     }
+    if (hasSettings) {
+        warn(warnings, placementWarning(settings, first.width, first.height));
+        if (!stream.rawIn) // the count of BMP files is known before the first is filtered
+            warn(warnings, fadeWindowWarning(settings, firstSourceFrame, stream.inputs.size()));
+    }
     FrameRotation rotation;
     for (std::size_t k = 1; k < kFramesInRotation; ++k)
         rotation.spare.push(FrameImage{});
     std::thread reader(readFrames, std::ref(stream), std::ref(rotation));
-    std::size_t written = 0;
+    uint64_t written = 0;
     std::thread writer(writeFrames, std::cref(stream), std::ref(rotation), progress,
                        std::ref(written));
     runFilter(session, rotation, std::move(first), firstSourceFrame);
@@ -119,5 +135,7 @@ bool filterFrames(HostSession &session, FrameStream &stream, uint32_t firstSourc
         endProgress(*progress, written, ProgressClock::now());
     endPass(session);
     error = rotation.failure.message();
+    if (hasSettings && stream.rawIn && error.empty())
+        warn(warnings, fadeWindowWarning(settings, firstSourceFrame, written));
     return !rotation.failure.failed();
 }

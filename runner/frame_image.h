@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string>
 #include <vector>
 
 // Frame memory on 64-byte lines. A large block from malloc lies 16 bytes past one, and the
@@ -30,6 +31,20 @@ bool operator!=(const LineAlignedAllocator<T> &, const LineAlignedAllocator<U> &
 }
 
 using FramePixels = std::vector<uint32_t, LineAlignedAllocator<uint32_t>>;
+
+// The host describes a frame's bytes in 32-bit signed fields (VFBitmap's pitch and size): a
+// frame the runner hands to a filter stays below 2 GiB. Worked out in 64 bits, so any pair of
+// positive sizes can be asked about.
+constexpr uint64_t kMaxFrameBytes = 0x7FFFFFFF;
+constexpr bool frameFitsHost(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= static_cast<int64_t>(kMaxFrameBytes / 4) &&
+           static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 <= kMaxFrameBytes;
+}
+
+// A size as the runner's messages write it: "1920x1080".
+inline std::string sizeText(int64_t width, int64_t height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
 
 // A 32-bit frame held by the runner: width x height pixels (B, G, R and a fourth byte), rows
 // without gaps. Bottom row of the picture first, as the host hands frames to a filter, or top

@@ -1,7 +1,10 @@
 #include "runner/frame_stream.h"
 
 #include "runner/bmp_file.h"
+#include "runner/file_system.h"
 
+#include <cerrno>
+#include <cstring>
 #include <new>
 
 #ifdef _WIN32
@@ -46,8 +49,8 @@ bool readRawFrame(FrameStream &stream, FrameImage &frame, std::string &error) {
     try {
         frame.pixels.resize(static_cast<std::size_t>(stream.rawWidth) * stream.rawHeight);
     } catch (const std::bad_alloc &) {
-        error = "raw input: no memory for a frame of " + std::to_string(stream.rawWidth) + "x" +
-                std::to_string(stream.rawHeight) + " pixels";
+        error = "raw input: no memory for a frame of " +
+                sizeText(stream.rawWidth, stream.rawHeight) + " pixels";
         return false;
     }
     const std::size_t bytes = rawFrameBytes(stream);
@@ -57,7 +60,7 @@ bool readRawFrame(FrameStream &stream, FrameImage &frame, std::string &error) {
         return true;
     }
     if (std::ferror(stream.rawIn))
-        error = "raw input: read failed";
+        error = std::string("raw input: read failed: ") + std::strerror(errno);
     else if (got > 0)
         error = "raw input: the last frame is short: " + std::to_string(got) + " of " +
                 std::to_string(bytes) + " bytes after " + std::to_string(stream.next) +
@@ -94,6 +97,11 @@ FrameStream rawVideoStream(std::FILE *in, std::FILE *out, int32_t width, int32_t
 
 bool readNextFrame(FrameStream &stream, FrameImage &frame, std::string &error) {
     error.clear();
+    if (!stream.readAhead.empty()) {
+        frame = std::move(stream.readAhead.front());
+        stream.readAhead.pop_front();
+        return true;
+    }
     if (stream.rawIn)
         return readRawFrame(stream, frame, error);
     if (stream.next >= stream.inputs.size())
@@ -101,15 +109,29 @@ bool readNextFrame(FrameStream &stream, FrameImage &frame, std::string &error) {
     return readBmp(stream.inputs[stream.next++], frame, error);
 }
 
+bool readPreviewFrame(FrameStream &stream, std::size_t index, FrameImage &frame,
+                      std::string &error) {
+    error.clear();
+    if (!stream.rawIn)
+        return index < stream.inputs.size() && readBmp(stream.inputs[index], frame, error);
+    while (stream.readAhead.size() <= index) {
+        FrameImage next;
+        if (!readRawFrame(stream, next, error))
+            return false;
+        stream.readAhead.push_back(std::move(next));
+    }
+    frame = stream.readAhead[index];
+    return true;
+}
+
 bool writeFilteredFrame(const FrameStream &stream, std::size_t index, const FrameImage &frame,
                         std::string &error) {
     if (!stream.rawIn)
         return writeBmp(stream.outputs[index], frame, 32, error);
     // Flushed frame by frame, so that the next program in the pipe gets each one at once.
-    const std::size_t bytes = rawFrameBytes(stream);
-    if (std::fwrite(frame.pixels.data(), 1, bytes, stream.rawOut) != bytes ||
-        std::fflush(stream.rawOut) != 0) {
-        error = "raw output: write failed";
+    std::string reason;
+    if (!writeFully(stream.rawOut, frame.pixels.data(), rawFrameBytes(stream), reason)) {
+        error = "raw output: write failed: " + reason;
         return false;
     }
     return true;

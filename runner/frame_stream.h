@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ struct FrameStream {
     int32_t rawWidth = 0;
     int32_t rawHeight = 0;
 
-    std::size_t next = 0; // frames read so far
+    std::size_t next = 0;             // frames read so far
+    std::deque<FrameImage> readAhead; // raw frames read for the preview, delivered first
 };
 
 FrameStream bmpFileStream(const std::vector<std::string> &inputs,
@@ -34,6 +36,12 @@ FrameStream rawVideoStream(std::FILE *in, std::FILE *out, int32_t width, int32_t
 // The next frame; false at the end of the stream (error left empty) or on a failure. A raw
 // stream reads into frame's pixels in place, so reusing frame costs no allocation.
 bool readNextFrame(FrameStream &stream, FrameImage &frame, std::string &error);
+
+// The frame at index (0 the first) for a preview before the pass: a BMP file is read again in the
+// pass; raw frames up to it are kept and delivered first by readNextFrame. False with error
+// empty when the stream ends before it.
+bool readPreviewFrame(FrameStream &stream, std::size_t index, FrameImage &frame,
+                      std::string &error);
 
 // Writes frame number index of the stream (counting from 0), once filtered. Reading and writing
 // may run on two threads at once.

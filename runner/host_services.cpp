@@ -9,7 +9,9 @@
 
 namespace {
 
-HostSession *callingSession = nullptr;
+// Per thread: sessions on different threads call into the module at the same time, as the host's
+// pipeline threads do.
+thread_local HostSession *callingSession = nullptr;
 
 FilterDefinition *__cdecl addFilter(FilterModule *fm, FilterDefinition *fd, int definitionSize) {
     HostSession &session = *callingSession;

@@ -5,10 +5,11 @@
 struct HostSession;
 
 // The host's service table. addFilter, removeFilter and Except get no context of their own:
-// they act on the session whose call into the module is under way (see SessionCall).
+// they act on the session whose call into the module is under way on the calling thread (see
+// SessionCall).
 extern const FilterFunctions kRunnerFilterFunctions;
 
-// Marks session as the one calling into the module, for as long as the call lasts.
+// Marks session as the one calling into the module on this thread, for as long as the call lasts.
 struct SessionCall {
     explicit SessionCall(HostSession &session);
     ~SessionCall();

@@ -45,6 +45,11 @@ void unregisterFilter(HostSession &session) {
     });
 }
 
+void shareRegistration(HostSession &session, const HostSession &registered) {
+    session.definition = registered.definition;
+    session.handle = registered.handle;
+}
+
 bool createInstance(HostSession &session, std::string &error) {
     if (!session.handle) {
         error = "no filter is registered";
@@ -101,15 +106,27 @@ bool replayScriptLine(HostSession &session, const std::string &line, std::string
     return true;
 }
 
+namespace {
+
+// Only for a frame that frameFitsHost: both counts then fit the host's fields.
+int32_t pitchOf(int32_t width) {
+    return static_cast<int32_t>(int64_t{width} * 4);
+}
+int32_t bytesOf(int32_t width, int32_t height) {
+    return static_cast<int32_t>(int64_t{width} * height * 4);
+}
+
+} // namespace
+
 void setFrameFormat(HostSession &session, int32_t width, int32_t height) {
     for (VFBitmap *bitmap : {&session.src, &session.dst}) {
         bitmap->data = nullptr;
         bitmap->depth = 32;
         bitmap->w = width;
         bitmap->h = height;
-        bitmap->pitch = width * 4;
+        bitmap->pitch = pitchOf(width);
         bitmap->modulo = 0;
-        bitmap->size = width * height * 4;
+        bitmap->size = bytesOf(width, height);
     }
     if (session.definition.paramProc)
         callModule(session, [&] {
@@ -129,7 +146,7 @@ bool startPass(HostSession &session) {
 }
 
 int runFrame(HostSession &session, FrameImage &frame, uint32_t sourceFrame) {
-    const int32_t offset = session.dst.offset; // what the parameter callback set
+    const ptrdiff_t offset = session.dst.offset; // what the parameter callback set
     session.src = session.dst = bitmapOf(frame);
     session.src.offset = session.dst.offset = offset;
     session.state.lCurrentFrame = static_cast<int32_t>(sourceFrame);
@@ -204,7 +221,7 @@ VFBitmap bitmapOf(FrameImage &frame) {
     bitmap.depth = 32;
     bitmap.w = frame.width;
     bitmap.h = frame.height;
-    bitmap.pitch = (frame.topRowFirst ? -4 : 4) * frame.width;
-    bitmap.size = frame.width * frame.height * 4;
+    bitmap.pitch = frame.topRowFirst ? -pitchOf(frame.width) : pitchOf(frame.width);
+    bitmap.size = bytesOf(frame.width, frame.height);
     return bitmap;
 }

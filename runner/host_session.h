@@ -66,6 +66,9 @@ struct HostSession {
 int registerFilter(HostSession &session);
 // The module's exit point.
 void unregisterFilter(HostSession &session);
+// Gives session the registration made by the session `registered`, as a host creates many
+// instances of the one filter it registered; `registered` unregisters it, and outlives session.
+void shareRegistration(HostSession &session, const HostSession &registered);
 
 // A block of inst_data_size bytes, filled with 0xCD as a debug heap would, then the init callback.
 bool createInstance(HostSession &session, std::string &error);
@@ -74,7 +77,8 @@ void *instanceData(HostSession &session);
 // Parses the line and calls the script function the host would pick for it.
 bool replayScriptLine(HostSession &session, const std::string &line, std::string &error);
 
-// The parameter callback for frames of this size, 32 bits per pixel.
+// The parameter callback for frames of this size, 32 bits per pixel: a size that frameFitsHost,
+// which every source of frames checks.
 void setFrameFormat(HostSession &session, int32_t width, int32_t height);
 
 // A rendering pass. startPass is false when the start callback failed; errors then holds what
@@ -94,5 +98,5 @@ int configureFilter(HostSession &session, HWND parent);
 void showInPreview(HostSession &session, const FrameImage &frame, uint32_t sourceFrame);
 void renderPreviewFrame(HostSession &session);
 
-// The bitmap a callback sees for a frame.
+// The bitmap a callback sees for a frame, one that frameFitsHost.
 VFBitmap bitmapOf(FrameImage &frame);

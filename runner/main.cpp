@@ -1,18 +1,22 @@
 // The runner: plays the host for one filter module, from the command line (see runnerUsage).
 
-#include "runner/bmp_file.h"
 #include "runner/command_line.h"
+#include "runner/file_system.h"
 #include "runner/filter_frames.h"
 #include "runner/filter_module.h"
 #include "runner/host_session.h"
+#include "runner/image_conversion.h"
 #include "runner/message_box_catcher.h"
 #include "runner/named_settings.h"
+#include "runner/preview_window.h"
+#include "runner/settings_advice.h"
 
 #ifndef _WIN32
 #include "runner/interrupt_watch.h"
 #include "runner/media_job.h"
 #endif
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -29,14 +33,39 @@ int fail(const std::string &message) {
     return 1;
 }
 
-int configure(HostSession &session, const RunnerOptions &options) {
+// A failure of the run; when the filter's start failed, the runner's line on why follows its own.
+int failRun(HostSession &session, const std::string &message) {
+    fail(message);
+    ConfigSettings settings;
+    std::string notConfig;
+    if (readConfigLine(filterScriptLine(session), settings, notConfig)) {
+        const std::string why = explainStartFailure(message, settings);
+        if (!why.empty())
+            std::fprintf(stderr, "%s\n", why.c_str());
+    }
+    return 1;
+}
+
+// The dialog, its preview holding the input frame the options name (the first by default).
+int configure(HostSession &session, const RunnerOptions &options, FrameStream &stream) {
+    const uint32_t sourceFrame = options.previewFrame.value_or(options.firstSourceFrame);
+    const bool hasInput = stream.rawIn || !stream.inputs.empty();
+    FrameImage frame;
     std::string error;
-    if (!options.inputs.empty()) {
-        FrameImage first;
-        if (!readBmp(options.inputs.front(), first, error))
-            return fail(error);
-        setFrameFormat(session, first.width, first.height);
-        showInPreview(session, first, options.firstSourceFrame);
+    if (hasInput &&
+        !readPreviewFrame(stream, sourceFrame - options.firstSourceFrame, frame, error)) {
+        const std::size_t count = stream.rawIn ? stream.readAhead.size() : stream.inputs.size();
+        if (error.empty() && count == 0)
+            error = "raw input: empty: no frame for the preview";
+        else if (error.empty())
+            error = "--preview-frame " + std::to_string(sourceFrame) + ": the input's frames are " +
+                    std::to_string(options.firstSourceFrame) + " to " +
+                    std::to_string(options.firstSourceFrame + count - 1);
+        return fail(error);
+    }
+    if (hasInput) {
+        setFrameFormat(session, frame.width, frame.height);
+        showInPreview(session, frame, sourceFrame);
     }
     stopCatchingMessageBoxes(); // the dialog is a dialog window too, and the user answers it
     const int result = configureFilter(session, nullptr);
@@ -63,9 +92,11 @@ int driveInstance(HostSession &session, const RunnerOptions &options) {
             return fail(error);
     if (!options.namedSettings.empty() && !replayNamedSettings(session, options, error))
         return fail(error);
-    if (options.configure && configure(session, options) != 0)
-        return 1;
     const bool raw = options.rawWidth > 0;
+    FrameStream stream = raw ? rawVideoStream(stdin, stdout, options.rawWidth, options.rawHeight)
+                             : bmpFileStream(options.inputs, options.outputs);
+    if (options.configure && configure(session, options, stream) != 0)
+        return 1;
     std::FILE *texts = raw ? stderr : stdout; // stdout carries the frames
     if (options.describe)
         std::fprintf(texts, "%s\n", filterDescription(session).c_str());
@@ -76,21 +107,21 @@ int driveInstance(HostSession &session, const RunnerOptions &options) {
 #ifndef _WIN32
     if (!options.mediaInput.empty()) {
         const MediaJobResult result = runMediaJob(session, options);
-        if (result.done)
+        if (result.done) {
+            reportMessageBoxes();
             return 0;
+        }
         if (result.interruptedBy == 0)
-            return fail(result.error);
+            return failRun(session, result.error);
         std::fprintf(stderr, "runner: interrupted; %s is left as it was\n",
                      options.mediaOutput.c_str());
         endBySignal(result.interruptedBy);
     }
 #endif
-    FrameStream stream = raw ? rawVideoStream(stdin, stdout, options.rawWidth, options.rawHeight)
-                             : bmpFileStream(options.inputs, options.outputs);
     ProgressLine progress = startProgress(stderr, ProgressClock::now(), 0, isTerminal(stderr));
     if (!filterFrames(session, stream, options.firstSourceFrame,
-                      options.quiet ? nullptr : &progress, error))
-        return fail(error);
+                      options.quiet ? nullptr : &progress, stderr, error))
+        return failRun(session, error);
     reportMessageBoxes();
     return 0;
 }
@@ -107,12 +138,24 @@ int runModule(const ModuleEntryPoints &entry, const RunnerOptions &options) {
 } // namespace
 
 int main(int argc, char **argv) {
+#ifdef SIGPIPE
+    // A reader gone from the pipe is a failed write, told as any other.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     RunnerOptions options;
     std::string error;
     if (!parseCommandLine(argc, argv, kFilterSource, options, error)) {
         std::fprintf(stderr, "runner: %s\n%s", error.c_str(), runnerUsage(kFilterSource).c_str());
         return 2;
     }
+    if (!hasWork(options))
+        return fail("nothing to filter: give --raw WIDTHxHEIGHT for frames on stdin, or pairs "
+                    "of INPUT.bmp OUTPUT.bmp; without arguments the runner lists its options");
+    if (options.configure && !displayAvailable(error))
+        return fail(error);
+    ScratchFolder scratch;
+    if (!convertImageSettings(options.namedSettings, options.saveBmpFolder, scratch, stderr, error))
+        return fail(error);
     ModuleEntryPoints entry{};
     if (!openFilterModule(options.modulePath, entry, error))
         return fail(error);

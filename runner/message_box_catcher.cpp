@@ -4,12 +4,26 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace {
 
-HHOOK hook = nullptr;
-std::vector<CaughtMessageBox> caught;
-std::vector<HWND> closing; // closed but still there: a second activation is no new box
+// One per thread, as the hook is: each thread that calls into a module catches its own boxes.
+// Kept by thread id rather than thread_local: this runtime may free a thread's thread_local
+// storage before it destroys the objects in it.
+struct Catcher {
+    HHOOK hook = nullptr;
+    std::vector<CaughtMessageBox> caught;
+    std::vector<HWND> closing; // closed but still there: a second activation is no new box
+};
+std::mutex catchersLock;
+std::map<DWORD, Catcher> catchers;
+
+// The calling thread's catcher, to be used only while catchersLock is held.
+Catcher &ownCatcher() {
+    return catchers[GetCurrentThreadId()];
+}
 
 constexpr int kMessageBoxTextId = 0xFFFF;
 
@@ -32,36 +46,45 @@ bool isOwnDialog(HWND window) {
 LRESULT CALLBACK onCbtEvent(int code, WPARAM wParam, LPARAM lParam) {
     HWND window = reinterpret_cast<HWND>(wParam);
     if (code == HCBT_ACTIVATE && isOwnDialog(window)) {
+        HWND textControl = GetDlgItem(window, kMessageBoxTextId);
+        CaughtMessageBox box{windowText(window), textControl ? windowText(textControl) : ""};
+        const std::lock_guard<std::mutex> lock(catchersLock);
+        std::vector<HWND> &closing = ownCatcher().closing;
         closing.erase(
             std::remove_if(closing.begin(), closing.end(), [](HWND w) { return !IsWindow(w); }),
             closing.end());
-        const bool seen = std::find(closing.begin(), closing.end(), window) != closing.end();
-        if (!seen) {
-            HWND textControl = GetDlgItem(window, kMessageBoxTextId);
-            caught.push_back({windowText(window), textControl ? windowText(textControl) : ""});
+        if (std::find(closing.begin(), closing.end(), window) == closing.end()) {
+            ownCatcher().caught.push_back(std::move(box));
             closing.push_back(window);
             PostMessageA(window, WM_COMMAND, IDOK, 0);
         }
     }
-    return CallNextHookEx(hook, code, wParam, lParam);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 } // namespace
 
 bool startCatchingMessageBoxes() {
-    if (!hook)
-        hook = SetWindowsHookExA(WH_CBT, onCbtEvent, nullptr, GetCurrentThreadId());
-    return hook != nullptr;
+    const std::lock_guard<std::mutex> lock(catchersLock);
+    Catcher &catcher = ownCatcher();
+    if (!catcher.hook)
+        catcher.hook = SetWindowsHookExA(WH_CBT, onCbtEvent, nullptr, GetCurrentThreadId());
+    return catcher.hook != nullptr;
 }
 
 void stopCatchingMessageBoxes() {
-    if (hook)
-        UnhookWindowsHookEx(hook);
-    hook = nullptr;
+    const std::lock_guard<std::mutex> lock(catchersLock);
+    Catcher &catcher = ownCatcher();
+    if (catcher.hook)
+        UnhookWindowsHookEx(catcher.hook);
+    catcher.hook = nullptr;
 }
 
 std::vector<CaughtMessageBox> takeCaughtMessageBoxes() {
+    const std::lock_guard<std::mutex> lock(catchersLock);
     std::vector<CaughtMessageBox> boxes;
-    boxes.swap(caught);
+    boxes.swap(ownCatcher().caught);
+    if (!ownCatcher().hook)
+        catchers.erase(GetCurrentThreadId()); // nothing left to keep for this thread
     return boxes;
 }

@@ -13,6 +13,7 @@ struct CaughtMessageBox {
     std::string text;
 };
 
+// Each thread catches on its own: these act on the calling thread's boxes.
 // False when no hook could be set: a box would then wait for a user.
 bool startCatchingMessageBoxes();
 void stopCatchingMessageBoxes();

@@ -3,13 +3,26 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <fstream>
 
+#if !defined(_WIN64)
 // libgcc's unwinder, linked statically into the runner.
 extern "C" void __register_frame(void *begin);
 extern "C" void __deregister_frame(void *begin);
+#endif
 
 namespace {
 
+#if defined(_WIN64)
+// The x64 unwinder walks every module's frames by the function table of its exception
+// directory, which the system takes from the image as it loads it: the host's exceptions pass
+// through the module when that table covers its code, as it does the entry point.
+bool unwindsThrough(HMODULE module, FilterModuleInitProc entry) {
+    DWORD64 imageBase = 0;
+    return RtlLookupFunctionEntry(reinterpret_cast<DWORD64>(entry), &imageBase, nullptr) &&
+           imageBase == reinterpret_cast<DWORD64>(module);
+}
+#else
 // The host throws its exceptions through a module's frames. The module carries its own copy of
 // the unwinder, which the runner's knows nothing of: the runner's must be given the module's
 // frame table to do the same. A stripped image names it ".eh_fram" (eight characters at most).
@@ -23,6 +36,45 @@ void *findUnwindTable(HMODULE module) {
             return base + section->VirtualAddress;
     return nullptr;
 }
+#endif
+
+// The machine field of a PE file's header; 0 when the file is no PE image.
+WORD imageMachine(const std::string &path) {
+    std::ifstream file(path, std::ios::binary);
+    unsigned char dos[64] = {};
+    if (!file.read(reinterpret_cast<char *>(dos), sizeof dos) || dos[0] != 'M' || dos[1] != 'Z')
+        return 0;
+    const uint32_t peAt = dos[60] | dos[61] << 8 | dos[62] << 16 | uint32_t{dos[63]} << 24;
+    unsigned char pe[6] = {};
+    if (!file.seekg(peAt) || !file.read(reinterpret_cast<char *>(pe), sizeof pe) ||
+        std::memcmp(pe, "PE\0\0", 4) != 0)
+        return 0;
+    return static_cast<WORD>(pe[4] | pe[5] << 8);
+}
+
+const char *widthOf(WORD machine) {
+    switch (machine) {
+    case IMAGE_FILE_MACHINE_I386:
+        return "32-bit";
+    case IMAGE_FILE_MACHINE_AMD64:
+        return "64-bit";
+    default:
+        return nullptr;
+    }
+}
+
+// Why a module did not load, in the user's terms when it is one of the other width.
+std::string loadFailure(const std::string &path, DWORD error) {
+#if defined(_WIN64)
+    constexpr WORD kOwnMachine = IMAGE_FILE_MACHINE_AMD64, kOtherMachine = IMAGE_FILE_MACHINE_I386;
+#else
+    constexpr WORD kOwnMachine = IMAGE_FILE_MACHINE_I386, kOtherMachine = IMAGE_FILE_MACHINE_AMD64;
+#endif
+    if (error == ERROR_BAD_EXE_FORMAT && imageMachine(path) == kOtherMachine)
+        return path + " is a " + widthOf(kOtherMachine) + " module; this runner.exe is " +
+               widthOf(kOwnMachine) + ": use the " + widthOf(kOtherMachine) + " runner.exe";
+    return path + ": cannot load the module (error " + std::to_string(error) + ")";
+}
 
 } // namespace
 
@@ -34,7 +86,7 @@ bool loadModuleLibrary(const std::string &path, ModuleLibrary &library, std::str
     library = ModuleLibrary{};
     library.handle = LoadLibraryA(path.c_str());
     if (!library.handle) {
-        error = path + ": cannot load the module (error " + std::to_string(GetLastError()) + ")";
+        error = loadFailure(path, GetLastError());
         return false;
     }
     library.entry.instance = library.handle;
@@ -47,16 +99,22 @@ bool loadModuleLibrary(const std::string &path, ModuleLibrary &library, std::str
         unloadModuleLibrary(library);
         return false;
     }
+#if defined(_WIN64)
+    library.entry.exceptionsPassThrough = unwindsThrough(library.handle, library.entry.init);
+#else
     library.unwindTable = findUnwindTable(library.handle);
     if (library.unwindTable)
         __register_frame(library.unwindTable);
     library.entry.exceptionsPassThrough = library.unwindTable != nullptr;
+#endif
     return true;
 }
 
 void unloadModuleLibrary(ModuleLibrary &library) {
+#if !defined(_WIN64)
     if (library.unwindTable)
         __deregister_frame(library.unwindTable);
+#endif
     if (library.handle)
         FreeLibrary(library.handle);
     library = ModuleLibrary{};

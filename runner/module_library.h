@@ -8,7 +8,9 @@
 
 struct ModuleLibrary {
     HMODULE handle = nullptr;
-    void *unwindTable = nullptr; // the module's .eh_frame, registered with the runner's unwinder
+    // 32-bit: the module's .eh_frame, registered with the runner's unwinder. The 64-bit system
+    // unwinder reads the module's own tables.
+    void *unwindTable = nullptr;
     ModuleEntryPoints entry{};
 };
 

@@ -9,6 +9,10 @@
 
 // Settings given by name on the command line, each one argument of the filter's script line
 // Config(x, y, opacity, start, fade-in, duration, fade-out, "logo", use mask[, "mask"]).
+constexpr std::size_t kLogoPathArgument = 7;
+constexpr std::size_t kUseMaskArgument = 8;
+constexpr std::size_t kMaskPathArgument = 9;
+
 struct NamedSettingOption {
     const char *name; // "--x"
     std::size_t position;
@@ -28,3 +32,14 @@ struct NamedSetting {
 // becomes with the settings put in, later ones over earlier ones; a mask path turns the mask on.
 bool applyNamedSettings(const std::string &currentLine, const std::vector<NamedSetting> &settings,
                         std::string &line, std::string &error);
+
+// The settings of a Config line as the filter's script function takes them: the nine-argument
+// form has no mask path.
+struct ConfigSettings {
+    uint32_t x, y, opacity, start, fadeIn, duration, fadeOut;
+    std::string logoPath;
+    bool useMask;
+    std::string maskPath;
+};
+
+bool readConfigLine(const std::string &line, ConfigSettings &settings, std::string &error);

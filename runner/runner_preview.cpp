@@ -1,10 +1,14 @@
 #include "runner/runner_preview.h"
 
 #include "runner/host_session.h"
+#include "runner/preview_window.h"
+
+RunnerPreview::~RunnerPreview() {
+    closePreviewWindow(window);
+}
 
 void RunnerPreview::SetButtonCallback(void(__cdecl *callback)(bool enabled, void *data),
                                       void *data) {
-    calls.emplace_back("SetButtonCallback");
     buttonCallback = callback;
     buttonData = data;
 }
@@ -12,63 +16,55 @@ void RunnerPreview::SetButtonCallback(void(__cdecl *callback)(bool enabled, void
 void RunnerPreview::SetSampleCallback(void(__cdecl *callback)(VFBitmap *, long frame, long count,
                                                               void *data),
                                       void *data) {
-    calls.emplace_back("SetSampleCallback");
     sampleCallback = callback;
     sampleData = data;
 }
 
 bool RunnerPreview::isPreviewEnabled() {
-    calls.emplace_back("isPreviewEnabled");
-    return shown;
+    return window != nullptr;
 }
 
-void RunnerPreview::Toggle(HWND) {
-    calls.emplace_back("Toggle");
-    show(!shown);
+void RunnerPreview::Toggle(HWND parent) {
+    show(parent, window == nullptr);
 }
 
-void RunnerPreview::Display(HWND, bool on) {
-    calls.emplace_back("Display");
-    show(on);
+void RunnerPreview::Display(HWND parent, bool on) {
+    show(parent, on);
 }
 
 void RunnerPreview::RedoFrame() {
-    calls.emplace_back("RedoFrame");
     renderPreviewFrame(session);
+    redrawPreviewWindow(window);
 }
 
 void RunnerPreview::RedoSystem() {
-    calls.emplace_back("RedoSystem");
     if (session.passRunning)
         endPass(session);
     startPass(session);
     renderPreviewFrame(session);
+    redrawPreviewWindow(window);
 }
 
 void RunnerPreview::UndoSystem() {
-    calls.emplace_back("UndoSystem");
     if (session.passRunning)
         endPass(session);
 }
 
-void RunnerPreview::InitButton(HWND window) {
-    calls.emplace_back("InitButton");
-    button = window;
+void RunnerPreview::InitButton(HWND initButton) {
+    button = initButton;
+    labelPreviewButton(button, window != nullptr, session.hasPreviewFrame);
 }
 
 void RunnerPreview::Close() {
-    calls.emplace_back("Close");
-    show(false);
+    show(nullptr, false);
 }
 
 bool RunnerPreview::SampleCurrentFrame() {
-    calls.emplace_back("SampleCurrentFrame");
     return sample();
 }
 
 // The runner's preview holds a single frame: sampling all frames samples that one.
 long RunnerPreview::SampleFrames() {
-    calls.emplace_back("SampleFrames");
     return sample() ? 1 : 0;
 }
 
@@ -80,10 +76,22 @@ bool RunnerPreview::sample() {
     return true;
 }
 
-void RunnerPreview::show(bool on) {
-    if (on == shown)
+// Opening shows the frame as the pass renders it: a pass is started when none runs.
+void RunnerPreview::show(HWND parent, bool on) {
+    if (on == (window != nullptr) || (on && !session.hasPreviewFrame))
         return;
-    shown = on;
+    if (on) {
+        if (!session.passRunning)
+            startPass(session);
+        renderPreviewFrame(session);
+        window = openPreviewWindow(*this, parent);
+        if (!window)
+            return;
+    } else {
+        closePreviewWindow(window);
+        window = nullptr;
+    }
+    labelPreviewButton(button, window != nullptr, session.hasPreviewFrame);
     if (buttonCallback)
-        buttonCallback(shown, buttonData);
+        buttonCallback(window != nullptr, buttonData);
 }

@@ -2,17 +2,20 @@
 
 #include "host/host_abi.h"
 
-#include <string>
-#include <vector>
-
 struct HostSession;
 
-// The host's preview, without a window: it renders the session's preview frame instead of
-// showing it. UndoSystem ends the running pass, RedoSystem (re)starts it and renders the frame,
-// RedoFrame renders the frame again. Every operation is logged by name in calls, in order.
+// The host's preview. It renders the session's preview frame through the filter and, on Windows,
+// shows it in a window of its own (runner/preview_window.h), opened and closed by Toggle and
+// Display, redrawn by RedoFrame and RedoSystem, closed by Close. UndoSystem ends the running
+// pass, RedoSystem (re)starts it and renders the frame, RedoFrame renders the frame again. It
+// takes charge of the button InitButton gives it: its caption tells what a press does, and it
+// is enabled only when there is a frame to show.
 class RunnerPreview : public IFilterPreview {
   public:
     explicit RunnerPreview(HostSession &session) : session(session) {}
+    RunnerPreview(const RunnerPreview &) = delete;
+    RunnerPreview &operator=(const RunnerPreview &) = delete;
+    ~RunnerPreview();
 
     void SetButtonCallback(void(__cdecl *callback)(bool enabled, void *data), void *data) override;
     void SetSampleCallback(void(__cdecl *callback)(VFBitmap *, long frame, long count, void *data),
@@ -29,8 +32,7 @@ class RunnerPreview : public IFilterPreview {
     long SampleFrames() override;
 
     HostSession &session;
-    std::vector<std::string> calls;
-    bool shown = false;
+    HWND window = nullptr; // shown while set
     HWND button = nullptr;
     void(__cdecl *buttonCallback)(bool enabled, void *data) = nullptr;
     void *buttonData = nullptr;
@@ -38,6 +40,6 @@ class RunnerPreview : public IFilterPreview {
     void *sampleData = nullptr;
 
   private:
-    void show(bool on);
+    void show(HWND parent, bool on);
     bool sample();
 };

@@ -39,6 +39,27 @@ TEST(LogoAlpha, MaskCapsTheLevelByItsBlueByte) {
     EXPECT_EQ(mask.pixels[3], bgra(90, 250, 250, 250)) << "the mask is only read";
 }
 
+// Each mask in a heap block of exactly its size: a read past it shows under ASan.
+TEST(LogoAlpha, MaskOfAnotherSizeChangesNothing) {
+    struct Case {
+        const char *what;
+        int32_t width, height;
+        bool pixels;
+    } const cases[] = {
+        {"one column short", 4, 3, true}, {"one row short", 5, 2, true},
+        {"one column more", 6, 3, true},  {"one row more", 5, 4, true},
+        {"no pixels", 5, 3, false},
+    };
+    TestLogo logo(5, 3, bgra(1, 2, 3, 44));
+    for (const Case &c : cases) {
+        TestLogo mask(c.width, c.height, bgra(255, 0, 0, 0));
+        if (!c.pixels)
+            mask.image.pixels = nullptr;
+        setMaskedAlpha(logo.image, mask.image, 200);
+        EXPECT_EQ(logo.pixels, std::vector<uint32_t>(15, bgra(1, 2, 3, 44))) << c.what;
+    }
+}
+
 TEST(LogoAlpha, EmptyImageIsLeftAlone) {
     LogoImage empty{0, 0, nullptr};
     setUniformAlpha(empty, 7);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -109,45 +110,58 @@ TEST(RenderLogoFrame, MaskCapsEveryLevel) {
     EXPECT_EQ(frame.at(1, 0), bgra(200, 100, 50, 0)) << "blue 255 shows it at the plain level";
 }
 
-TEST(RenderLogoFrame, NoLoadedLogoDrawsAndChangesNothing) {
-    Scene scene;
-    scene.data.logo = LogoImage{2, 2, nullptr};
-    TestFrame frame(2, 2, 5);
-    renderLogoFrame(scene.data, 15, frame.view);
-    EXPECT_EQ(scene.data.appliedAlpha, 255u);
-    EXPECT_EQ(frame.at(0, 0), 5u);
-
-    Scene masked(200, true);
-    masked.data.mask = LogoImage{2, 2, nullptr};
-    const std::vector<uint32_t> before = masked.logo.pixels;
-    renderLogoFrame(masked.data, 15, frame.view);
-    EXPECT_EQ(masked.data.appliedAlpha, 255u);
-    EXPECT_EQ(masked.logo.pixels, before);
-    EXPECT_EQ(frame.at(0, 0), 5u);
+// What a failed start may leave: no logo, or with the mask on no mask or one of another size, in
+// a heap block of exactly its size. No frame is drawn, no alpha written, no level recorded.
+TEST(RenderLogoFrame, WithoutLogoOrFittingMaskNothingChanges) {
+    struct Case {
+        const char *what;
+        bool logoLoaded, useMask;
+        int32_t maskWidth, maskHeight;
+        bool maskLoaded;
+    } const cases[] = {
+        {"no logo", false, false, 2, 2, true},
+        {"no logo, mask on", false, true, 2, 2, true},
+        {"mask on, no mask", true, true, 2, 2, false},
+        {"mask one column short", true, true, 1, 2, true},
+        {"mask one row short", true, true, 2, 1, true},
+        {"mask one column more", true, true, 3, 2, true},
+    };
+    for (const Case &c : cases) {
+        Scene scene;
+        TestLogo mask(c.maskWidth, c.maskHeight, bgra(255, 0, 0, 0));
+        scene.data.useMask = c.useMask;
+        scene.data.mask = mask.image;
+        if (!c.maskLoaded)
+            scene.data.mask.pixels = nullptr;
+        if (!c.logoLoaded)
+            scene.data.logo.pixels = nullptr;
+        const std::vector<uint32_t> before = scene.logo.pixels;
+        TestFrame frame(2, 2, 5);
+        for (uint32_t frameNumber : {12u, 15u}) // a fade-in level, then the hold level
+            renderLogoFrame(scene.data, frameNumber, frame.view);
+        EXPECT_EQ(scene.data.appliedAlpha, 255u) << c.what;
+        EXPECT_EQ(scene.logo.pixels, before) << c.what;
+        EXPECT_EQ(frame.at(0, 0), 5u) << c.what;
+        EXPECT_EQ(frame.at(1, 1), 5u) << c.what;
+    }
 }
 
-TEST(LogoDefaults, DescribeTheDefaultLogo) {
-    LogoFilterData data;
-    std::memset(&data, 0xCC, sizeof data);
-    setLogoDefaults(data);
-    EXPECT_EQ(data.logoPath[0], '\0');
-    EXPECT_EQ(data.maskPath[0], '\0');
-    EXPECT_EQ(data.x, 630u);
-    EXPECT_EQ(data.y, 485u);
-    EXPECT_EQ(data.opacity, 200u);
-    EXPECT_EQ(data.appliedAlpha, 255u);
-    EXPECT_EQ(data.startFrame, 25u);
-    EXPECT_EQ(data.fadeInLength, 50u);
-    EXPECT_EQ(data.duration, 125u);
-    EXPECT_EQ(data.fadeOutLength, 50u);
-    EXPECT_EQ(data.useMask, 0);
-    EXPECT_EQ(data.logo.pixels, nullptr);
-    EXPECT_EQ(data.logo.width, 0);
-    EXPECT_EQ(data.mask.pixels, nullptr);
-    EXPECT_EQ(data.mask.height, 0);
-    // Left for the parameter and configuration callbacks.
-    EXPECT_EQ(static_cast<uint32_t>(data.frameWidth), 0xCCCCCCCCu);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(data.preview) & 0xFF, 0xCCu);
+// A fade frame refreshes every alpha byte of the logo, also those of rows and columns that the
+// frame clips away, so that the next frames of the same level draw with it.
+TEST(RenderLogoFrame, ClippedPartsOfTheLogoFollowTheLevel) {
+    for (const bool useMask : {false, true}) {
+        Scene scene(200, useMask);
+        scene.data.x = scene.data.y = 0xFFFFFFFFu; // one column left of the frame, one row above
+        TestFrame frame(2, 2, bgra(0, 0, 0, 9));
+        renderLogoFrame(scene.data, 12, frame.view); // fade-in, level 100
+        EXPECT_EQ(frame.at(0, 0) >> 24, 0u) << "the one pixel shown is blended";
+        EXPECT_EQ(frame.at(1, 0), bgra(0, 0, 0, 9));
+        for (int32_t r = 0; r < 2; ++r)
+            for (int32_t c = 0; c < 2; ++c)
+                EXPECT_EQ(scene.alphaAt(c, r),
+                          useMask ? std::min<uint32_t>(scene.mask.at(c, r) & 0xFF, 100) : 100u)
+                    << c << "," << r << (useMask ? " masked" : "");
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include "dialog/dialog_ids.h"
 #include "plugin_test.h"
+#include "runner/bmp_file.h"
 #include "runner/host_session.h"
 #include "runner/message_box_catcher.h"
 #include "tests/dialog/dialog_script.h"
@@ -417,7 +418,7 @@ TEST_F(ConfigDialog, IsDrawnOnTheScreen) {
     record.x = 600;
     record.y = 440;
     RecordingPreview preview(record);
-    Capture shot{};
+    FrameImage shot;
     std::vector<std::pair<int, RECT>> controls; // in the capture's coordinates
     const Step takeShot = [&](DialogRun &run) {
         RedrawWindow(run.dialog, nullptr, nullptr,
@@ -440,11 +441,12 @@ TEST_F(ConfigDialog, IsDrawnOnTheScreen) {
         std::set<uint32_t> colours;
         for (int y = r.top; y < r.bottom && y < shot.height; ++y)
             for (int x = r.left; x < r.right && x < shot.width; ++x)
-                colours.insert(shot.pixels[static_cast<std::size_t>(y) * shot.width + x]);
+                colours.insert(shot.at(x, y));
         EXPECT_GE(colours.size(), 2u) << "control " << id << " at " << r.left << "," << r.top;
     }
     if (const char *path = std::getenv("TAVREL_DIALOG_SCREENSHOT")) {
-        EXPECT_TRUE(writeBmp(shot, path)) << path;
+        std::string error;
+        EXPECT_TRUE(writeBmp(path, shot, 24, error)) << error;
     }
 }
 

@@ -28,6 +28,7 @@ CompositingCase decodeCompositingCase(const uint8_t *data, std::size_t size) {
     const uint8_t flags = in.u8();
     c.topDown = flags & 1;
     c.useMask = flags & 2;
+    c.maskShort = flags & 4;
     c.seed = in.u32();
     return c;
 }
@@ -42,7 +43,7 @@ std::string encodeCompositingCase(const CompositingCase &c) {
     out.u32(c.x);
     out.u32(c.y);
     out.u8(c.level);
-    out.u8(static_cast<uint8_t>(c.topDown | c.useMask << 1));
+    out.u8(static_cast<uint8_t>(c.topDown | c.useMask << 1 | c.maskShort << 2));
     out.u32(c.seed);
     return out.bytes;
 }

@@ -15,7 +15,8 @@ struct CompositingCase {
     uint32_t x, y;
     uint8_t level;
     bool useMask;
-    uint32_t seed; // of the pixels' contents
+    uint32_t seed;          // of the pixels' contents
+    bool maskShort = false; // the mask one column narrower than the logo
 };
 
 CompositingCase decodeCompositingCase(const uint8_t *data, std::size_t size);

@@ -1,13 +1,14 @@
-// libFuzzer target: the logo's alpha, the opaque copy and the blend of every kernel set against
-// the plain set, and the plain set against a pixel-by-pixel model of the placement. Frame, logo
-// and mask each fill an exactly sized heap block, so that ASan sees any access outside them; the
-// padding between frame rows lies inside the frame's block and must come out unchanged.
+// libFuzzer target: the logo's alpha, the opaque copy, the blend and the fade frames' alpha and
+// blend in one pass of every kernel set against the plain set, and the plain set against a
+// pixel-by-pixel model of the placement. Frame, logo and mask each fill an exactly sized heap
+// block, so that ASan sees any access outside them; the padding between frame rows lies inside
+// the frame's block and must come out unchanged. A mask narrower than the logo changes nothing.
 #include "compositing/logo_alpha.h"
 #include "compositing/logo_draw.h"
 #include "compositing/row_kernels.h"
 #include "compositing_case.h"
 #include "fuzz_check.h"
-#include "tests/reliability/placement_model.h"
+#include "placement_model.h"
 
 #include <algorithm>
 #include <cstring>
@@ -100,6 +101,7 @@ std::vector<uint32_t> modelAlpha(std::vector<uint32_t> logo, const std::vector<u
 
 struct Results {
     std::vector<uint32_t> logo, blended, copied;
+    std::vector<uint32_t> onePassLogo, onePassBlended; // blendLogoWithAlpha from the same start
 };
 
 std::vector<uint32_t> wordsOf(const Block &block) {
@@ -112,14 +114,14 @@ Results runSet(const RowKernels &kernels, const CompositingCase &c, const FrameL
     Block logoBlock = blockOf(logo);
     Block maskBlock = blockOf(mask);
     LogoImage image{c.logoWidth, c.logoHeight, logoBlock.words.get()};
-    const LogoImage maskImage{c.logoWidth, c.logoHeight, maskBlock.words.get()};
+    const LogoImage maskImage{c.logoWidth - c.maskShort, c.logoHeight, maskBlock.words.get()};
     if (c.useMask)
         setMaskedAlpha(kernels, image, maskImage, c.level);
     else
         setUniformAlpha(kernels, image, c.level);
     check(sameWords(maskBlock, mask), "the mask is only read");
 
-    Results results{wordsOf(logoBlock), {}, {}};
+    Results results{wordsOf(logoBlock), {}, {}, {}, {}};
     Block blended = blockOf(frame);
     blendLogo(kernels, layout.view(blended), image, c.x, c.y);
     results.blended = wordsOf(blended);
@@ -127,6 +129,15 @@ Results runSet(const RowKernels &kernels, const CompositingCase &c, const FrameL
     copyLogoOpaque(kernels, layout.view(copied), image, c.x, c.y);
     results.copied = wordsOf(copied);
     check(sameWords(logoBlock, results.logo), "drawing only reads the logo");
+
+    Block onePassLogo = blockOf(logo);
+    LogoImage onePassImage{c.logoWidth, c.logoHeight, onePassLogo.words.get()};
+    Block onePass = blockOf(frame);
+    blendLogoWithAlpha(kernels, layout.view(onePass), onePassImage,
+                       c.useMask ? &maskImage : nullptr, c.level, c.x, c.y);
+    check(sameWords(maskBlock, mask), "the mask is only read");
+    results.onePassLogo = wordsOf(onePassLogo);
+    results.onePassBlended = wordsOf(onePass);
     return results;
 }
 
@@ -142,7 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::vector<uint32_t> mask = noise(logoPixels, state);
 
     const Results plain = runSet(kPlainRowKernels, c, layout, frame, logo, mask);
-    const std::vector<uint32_t> alpha = modelAlpha(logo, c.useMask ? &mask : nullptr, c.level);
+    const bool fittingMask = c.useMask && !c.maskShort;
+    const std::vector<uint32_t> alpha =
+        c.useMask && !fittingMask ? logo : modelAlpha(logo, fittingMask ? &mask : nullptr, c.level);
     check(plain.logo == alpha, "plain: the logo's alpha as the level and the mask give it");
     check(plain.blended ==
               modelDraw(layout, frame, alpha, c.logoWidth, c.logoHeight, c.x, c.y, true),
@@ -150,6 +163,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     check(plain.copied ==
               modelDraw(layout, frame, alpha, c.logoWidth, c.logoHeight, c.x, c.y, false),
           "plain: the copy as the model places it");
+    if (c.useMask && !fittingMask) {
+        check(plain.onePassLogo == logo && plain.onePassBlended == frame,
+              "plain: one pass with a mask that does not fit changes nothing");
+    } else {
+        check(plain.onePassLogo == plain.logo, "plain: one pass writes the alpha of the refresh");
+        check(plain.onePassBlended == plain.blended, "plain: one pass blends as the blend");
+    }
 
     const RunnableRowKernels runnable = runnableRowKernels();
     for (int k = 1; k < runnable.count; ++k) {
@@ -157,6 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         check(other.logo == plain.logo, "every set writes the plain set's alpha");
         check(other.blended == plain.blended, "every set blends as the plain set");
         check(other.copied == plain.copied, "every set copies as the plain set");
+        check(other.onePassLogo == plain.onePassLogo &&
+                  other.onePassBlended == plain.onePassBlended,
+              "every set does the one pass as the plain set");
     }
     return 0;
 }

@@ -1,4 +1,6 @@
-// Writes the seed corpus of one fuzzer into a folder: fuzz_seeds script|parser|compositing FOLDER.
+// Writes the seed corpus of one fuzzer into a folder:
+//   fuzz_seeds script|parser|compositing|calls FOLDER
+#include "call_sequence.h"
 #include "compositing_case.h"
 #include "script_case.h"
 
@@ -66,7 +68,7 @@ std::vector<std::string> parserSeeds() {
 }
 
 std::vector<std::string> compositingSeeds() {
-    // frame w, h, padding, top-down; logo w, h; x, y; level, mask; seed
+    // frame w, h, padding, top-down; logo w, h; x, y; level, mask; seed; mask one column short
     const CompositingCase cases[] = {
         {72, 36, 0, false, 10, 10, 63, 27, 255, false, 1},     // pulled back at right and bottom
         {40, 30, 3, true, 40, 30, 17, 99, 128, true, 2},       // the frame's own size
@@ -79,6 +81,7 @@ std::vector<std::string> compositingSeeds() {
         {33, 7, 0, false, 17, 3, 0x80000000u, 0, 90, true, 9}, // far to the left
         {200, 40, 4, false, 200, 1, 0, 39, 255, false, 10},    // one long row
         {1, 1, 0, true, 1, 1, 0, 0, 128, true, 11},
+        {33, 7, 2, false, 17, 3, 4, 2, 90, true, 12, true},
     };
     std::vector<std::string> seeds;
     for (const CompositingCase &c : cases)
@@ -86,11 +89,71 @@ std::vector<std::string> compositingSeeds() {
     return seeds;
 }
 
+std::vector<std::string> callSeeds() {
+    using F = BitmapFile;
+    const uint32_t window[7] = {3, 2, 200, 2, 3, 2, 3}; // frames 2 to 10 at (3, 2)
+    const uint32_t edges[7] = {kMax, 0x80000000u, 255, 0, 0, 5, 0};
+    std::vector<std::string> seeds;
+
+    // A pass across the fade window, with the mask, frame after frame, then end twice.
+    CallWriter masked(0);
+    masked.init(0);
+    masked.replay(0, window, F::Logo, 1, F::Mask, true);
+    masked.param(0, 16, 12);
+    masked.start(0);
+    for (uint32_t frame = 0; frame <= 11; ++frame)
+        masked.run(0, frame, 16, 12, frame % 2 == 1, static_cast<uint8_t>(frame));
+    masked.end(0);
+    masked.end(0);
+    seeds.push_back(masked.out.bytes);
+
+    // Two instances, passes interleaved: one opaque and large, one failing at its mask's size.
+    CallWriter two(1);
+    two.replay(0, edges, F::Large, 0, F::Missing, false);
+    two.replay(1, window, F::Logo, 1, F::TallMask, true);
+    two.start(0);
+    two.start(1);
+    two.run(0, 2, 40, 30, true, 1);
+    two.run(1, 5, 40, 30, false, 2);
+    two.end(1);
+    two.run(0, 3, 48, 48, false, 3);
+    two.end(0);
+    two.describe(1);
+    seeds.push_back(two.out.bytes);
+
+    // Every malformed or missing file at a start, Except throwing, and runs without a start.
+    for (F file : {F::Compressed, F::Bits32, F::Truncated, F::Empty, F::Missing, F::NoPath}) {
+        CallWriter bad(3);
+        bad.run(0, 4, 8, 8, false, 0);
+        bad.replay(0, window, F::Logo, 1, file, true);
+        bad.start(0);
+        bad.run(0, 4, 8, 8, false, 0);
+        bad.end(0);
+        bad.replay(0, window, file, 0, F::Mask, false);
+        bad.start(0);
+        bad.end(0);
+        seeds.push_back(bad.out.bytes);
+    }
+
+    // Frame sizes at the ends of their range, script lines into short buffers, a line of text.
+    CallWriter texts(0);
+    texts.param(0, 0, 0);
+    texts.param(0, -1, 2147483647);
+    texts.replayText(0, R"(Config(1,2,3,4,5,6,7,"C:\a "q".bmp",1,"D:\m.bmp"))");
+    for (uint16_t length : {0, 1, 2, 37, 1199})
+        texts.scriptLine(0, length);
+    texts.describe(0);
+    texts.init(0);
+    texts.scriptLine(0, 10);
+    seeds.push_back(texts.out.bytes);
+    return seeds;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: fuzz_seeds script|parser|compositing FOLDER\n");
+        std::fprintf(stderr, "usage: fuzz_seeds script|parser|compositing|calls FOLDER\n");
         return 2;
     }
     const std::string target = argv[1];
@@ -101,6 +164,8 @@ int main(int argc, char **argv) {
         seeds = parserSeeds();
     else if (target == "compositing")
         seeds = compositingSeeds();
+    else if (target == "calls")
+        seeds = callSeeds();
     else {
         std::fprintf(stderr, "fuzz_seeds: no fuzzer named %s\n", argv[1]);
         return 2;

@@ -40,12 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     uint32_t held = 0;
     LogoImage image{-5, -6, &held};
-    if (loadBitmap24(path, image) != 1) {
+    const char *formatError = nullptr;
+    if (loadBitmap24(path, image, formatError) != 1) {
         if (image.width != -5 || image.height != -6 || image.pixels != &held)
             std::abort(); // a failed load wrote into the image
         return 0;
     }
-    if (image.width <= 0 || image.height <= 0 || !image.pixels)
+    if (image.width <= 0 || image.height <= 0 || !image.pixels || formatError)
         std::abort();
     // Reads every pixel, so that a buffer shorter than width x height shows to ASan.
     const std::size_t count = static_cast<std::size_t>(image.width) * image.height;

@@ -3,9 +3,7 @@
 // A line of any numbers and texts up to 1000 characters is replayed the same way.
 #include "compositing/logo_filter_data.h"
 #include "fuzz_check.h"
-#include "host/filter_definition.h"
-#include "host/lifecycle_callbacks.h"
-#include "host/script_line.h"
+#include "host/module_entry.h"
 #include "runner/script_line_parser.h"
 #include "runner/script_replay.h"
 #include "script_case.h"

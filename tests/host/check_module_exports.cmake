@@ -1,8 +1,22 @@
-# Checks a built filter module's tables with objdump -p: it exports exactly
+# Checks a built filter module's header and tables: its machine is MACHINE (014c for the 32-bit
+# host, 8664 for the 64-bit one), and, by objdump -p, it exports exactly
 # VirtualdubFilterModuleDeinit (ordinal 1) and VirtualdubFilterModuleInit2 (ordinal 2), by name,
 # and imports only DLLs that every Windows has.
-#   cmake -DOBJDUMP=... -DMODULE=.../tavrel.vdf -P check_module_exports.cmake
+#   cmake -DOBJDUMP=... -DMODULE=.../tavrel.vdf -DMACHINE=8664 -P check_module_exports.cmake
 cmake_minimum_required(VERSION 3.25)
+
+# The machine field follows the "PE\0\0" signature at the offset that the DOS header's last
+# field holds; all little-endian.
+file(READ ${MODULE} dos_header LIMIT 64 HEX)
+string(SUBSTRING "${dos_header}" 120 8 pe_at_bytes)
+string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" pe_at_hex "${pe_at_bytes}")
+math(EXPR pe_at "0x${pe_at_hex}")
+file(READ ${MODULE} signature OFFSET ${pe_at} LIMIT 6 HEX)
+string(REGEX REPLACE "^50450000(..)(..)$" "\\2\\1" machine "${signature}")
+if(NOT machine STREQUAL MACHINE)
+    message(FATAL_ERROR "the PE header says machine ${machine} (signature ${signature}), "
+                        "expected ${MACHINE}")
+endif()
 execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "objdump -p ${MODULE} failed")
@@ -43,4 +57,4 @@ foreach(dll IN LISTS imports)
         message(FATAL_ERROR "imports ${dll}, which is no system DLL (imports: ${imports})")
     endif()
 endforeach()
-message(STATUS "exports ${exports}; imports ${imports}")
+message(STATUS "machine ${machine}; exports ${exports}; imports ${imports}")

@@ -97,7 +97,8 @@ TEST_F(Lifecycle, InitWritesTheDefaultsAndNothingElse) {
     }
     EXPECT_EQ(static_cast<uint32_t>(d.frameWidth), 0xCDCDCDCDu);
     EXPECT_EQ(static_cast<uint32_t>(d.frameHeight), 0xCDCDCDCDu);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(d.preview), 0xCDCDCDCDu);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(d.preview), static_cast<uintptr_t>(0xCDCDCDCDCDCDCDCDu))
+        << "a pointer-wide field, 4 or 8 bytes";
 }
 
 TEST_F(Lifecycle, ParamRecordsTheFrameSizeAndWorksInPlace) {
@@ -240,6 +241,27 @@ TEST_F(Lifecycle, RunWithoutASuccessfulStartDrawsNothing) {
         EXPECT_EQ(frame.pixels, filledFrame(4, 3, kFramePixel).pixels);
         endPass(s);
     }
+}
+
+// The 64-bit host's pitch is pointer-wide. One that no 32-bit number holds is no frame to draw
+// into; cut to 32 bits, this one would be the frame's own.
+TEST_F(Lifecycle, APitchBeyond32BitsDrawsNothing) {
+    if (sizeof(ptrdiff_t) < 8)
+        GTEST_SKIP() << "the 32-bit host's pitch has 32 bits";
+    HostSession &s = logoInstance();
+    record().opacity = 255;
+    ASSERT_TRUE(startPass(s));
+    FrameImage frame = filledFrame(4, 3, kFramePixel);
+    s.src = s.dst = bitmapOf(frame);
+    const int64_t widePitch = (int64_t{1} << 32) + s.dst.pitch;
+    s.dst.pitch = static_cast<ptrdiff_t>(widePitch);
+    s.state.lCurrentSourceFrame = 15; // held at 255
+    {
+        SessionCall call(s);
+        EXPECT_EQ(s.definition.runProc(&s.activation, &s.functions), 0);
+    }
+    EXPECT_EQ(frame.pixels, filledFrame(4, 3, kFramePixel).pixels);
+    endPass(s);
 }
 
 struct DrawCase {

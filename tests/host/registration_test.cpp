@@ -8,6 +8,11 @@ namespace {
 
 using Registration = PluginTest;
 
+// The definition's length and the instance block's size, in the 32-bit host and the 64-bit one.
+constexpr bool k64Bit = sizeof(void *) == 8;
+constexpr int kDefinitionSize = k64Bit ? 176 : 88;
+constexpr int kInstanceSize = k64Bit ? 608 : 592;
+
 TEST_F(Registration, RefusedLeavesTheVersionsAlone) {
     HostSession &s = openSession();
     s.refuseRegistration = true;
@@ -16,7 +21,7 @@ TEST_F(Registration, RefusedLeavesTheVersionsAlone) {
     EXPECT_EQ(registerFilter(s), 1);
     EXPECT_EQ(s.version, 111);
     EXPECT_EQ(s.compatibleVersion, 222);
-    EXPECT_EQ(s.offeredSize, 88);
+    EXPECT_EQ(s.offeredSize, kDefinitionSize);
 }
 
 TEST_F(Registration, AcceptedWritesTheVersionsAndOffersTheDefinition) {
@@ -24,13 +29,13 @@ TEST_F(Registration, AcceptedWritesTheVersionsAndOffersTheDefinition) {
     EXPECT_EQ(registerFilter(s), 0);
     EXPECT_EQ(s.version, 8);
     EXPECT_EQ(s.compatibleVersion, 4);
-    EXPECT_EQ(s.offeredSize, 88);
+    EXPECT_EQ(s.offeredSize, kDefinitionSize);
 
     const FilterDefinition &offered = *s.offeredDefinition;
     EXPECT_STREQ(offered.name, "Tavrel (1.1)");
     EXPECT_STREQ(offered.desc, "Logo with alpha mask and fading");
     EXPECT_STREQ(offered.maker, "Vaskorin");
-    EXPECT_EQ(offered.inst_data_size, 592);
+    EXPECT_EQ(offered.inst_data_size, kInstanceSize);
     EXPECT_EQ(offered.module, nullptr) << "the host's copy carries the module";
     EXPECT_EQ(s.definition.module, &s.module);
     const auto address = [](auto pointer) { return reinterpret_cast<const void *>(pointer); };

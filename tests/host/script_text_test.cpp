@@ -1,4 +1,4 @@
-#include "host/script_text.h"
+#include "host/script_and_description.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,6 @@
 
 #include "held_image.h"
 #include "loader_cases.h"
-#include "shown_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +27,8 @@ void expectFixturePixels(const LogoImage &image) {
         }
 }
 
-std::vector<ShownMessage> messagesOf(const char *text) {
-    if (!text)
-        return {};
-    return {{"Error", text}};
+std::string textOf(const char *reason) {
+    return reason ? reason : "(none)";
 }
 
 TEST(BitmapLoader, TakesOrRefusesEachFile) {
@@ -44,16 +41,17 @@ TEST(BitmapLoader, TakesOrRefusesEachFile) {
         HeldImage held;
         LogoImage &image = held.image;
 
-        const WatchedLoad load = loadWatched(path.c_str(), image);
-        EXPECT_EQ(load.shown, messagesOf(test.message));
+        const char *formatError = "not written";
+        const int result = loadBitmap24(path.c_str(), image, formatError);
+        EXPECT_EQ(textOf(formatError), textOf(test.message));
         if (test.width > 0) {
-            ASSERT_EQ(load.result, 1);
+            ASSERT_EQ(result, 1);
             ASSERT_EQ(image.width, test.width);
             ASSERT_EQ(image.height, test.height);
             expectFixturePixels(image);
             std::free(image.pixels);
         } else {
-            EXPECT_EQ(load.result, 0);
+            EXPECT_EQ(result, 0);
             EXPECT_TRUE(held.untouched());
         }
         // Windows refuses to remove a file that is still open.
@@ -61,14 +59,14 @@ TEST(BitmapLoader, TakesOrRefusesEachFile) {
     }
 }
 
-TEST(BitmapLoader, PathsWithoutABitmapFailSilently) {
+TEST(BitmapLoader, PathsWithoutABitmapFailWithoutAReason) {
     // "" is the path of a fresh record; "." is a folder.
     for (const char *path : {"", "no-such-file.bmp", "no-such-folder/logo.bmp", "."}) {
         SCOPED_TRACE(path);
         HeldImage held;
-        const WatchedLoad load = loadWatched(path, held.image);
-        EXPECT_EQ(load.result, 0);
-        EXPECT_TRUE(load.shown.empty());
+        const char *formatError = "not written";
+        EXPECT_EQ(loadBitmap24(path, held.image, formatError), 0);
+        EXPECT_EQ(formatError, nullptr);
         EXPECT_TRUE(held.untouched());
     }
 }

@@ -470,7 +470,8 @@ TEST_F(MediaJob, AFailedRunSaysWhyAndLeavesTheOutputAsItWas) {
         {"no logo",
          {"--input", "media_clip.mkv", "--output", kept},
          1,
-         "runner: error: Couldn't load logo bmp file.\n"},
+         "runner: error: Couldn't load logo bmp file.\n"
+         "runner: no logo is set: give --logo PATH, or a Config line that names one\n"},
         {"an output folder that does not exist", job({"--output", "media_none/out.mkv"}), 1,
          "runner: error: cannot write to media_none: No such file or directory\n"},
         {"a folder as output", job({"--output", "media_folder"}), 1,

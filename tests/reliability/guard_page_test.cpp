@@ -3,38 +3,41 @@
 // size, another logo file or both, as between the host's passes.
 #include "crash_report.h"
 #include "guarded_frame.h"
-#include "placement_model.h"
 #include "plugin_test.h"
 
 #include "runner/host_services.h"
 
 namespace {
 
+// Where the logo's top-left corner lands, worked out by hand: (x, y) read as signed, pulled back
+// so that the logo ends at the right or bottom edge it would pass. What lies outside the frame is
+// not drawn.
 struct PlacementCase {
     const char *what;
     int32_t frameWidth, frameHeight, logoWidth, logoHeight;
     uint32_t x, y;
+    int64_t left, top;
 };
 
 constexpr uint32_t kMinus1 = 0xFFFFFFFFu;
 
 const PlacementCase kCases[] = {
-    {"top-left corner", 16, 12, 5, 4, 0, 0},
-    {"top-right corner", 16, 12, 5, 4, 11, 0},
-    {"bottom-left corner", 16, 12, 5, 4, 0, 8},
-    {"bottom-right corner", 16, 12, 5, 4, 11, 8},
-    {"beyond the right edge: pulled back", 16, 12, 5, 4, 14, 3},
-    {"beyond the bottom edge: pulled back", 16, 12, 5, 4, 3, 100},
-    {"far beyond both: pulled back", 16, 12, 5, 4, 0x7FFFFFFFu, 0x7FFFFFFFu},
-    {"beyond the left edge by one", 16, 12, 5, 4, kMinus1, 3},
-    {"beyond the top edge by two", 16, 12, 5, 4, 3, kMinus1 - 1},
-    {"beyond the top-left corner", 16, 12, 5, 4, kMinus1 - 3, kMinus1 - 2},
-    {"entirely beyond the left edge", 16, 12, 5, 4, 0x80000000u, 3},
-    {"wider and taller than the frame", 7, 3, 12, 6, 0, 0},
-    {"wider than the frame", 7, 3, 12, 2, 2, 1},
-    {"taller than the frame", 7, 3, 2, 6, 5, 0},
-    {"one pixel over one pixel", 1, 1, 1, 1, 0, 0},
-    {"a row as long as a page", 1024, 2, 1024, 1, 0, 1},
+    {"top-left corner", 16, 12, 5, 4, 0, 0, 0, 0},
+    {"top-right corner", 16, 12, 5, 4, 11, 0, 11, 0},
+    {"bottom-left corner", 16, 12, 5, 4, 0, 8, 0, 8},
+    {"bottom-right corner", 16, 12, 5, 4, 11, 8, 11, 8},
+    {"beyond the right edge: pulled back", 16, 12, 5, 4, 14, 3, 11, 3},
+    {"beyond the bottom edge: pulled back", 16, 12, 5, 4, 3, 100, 3, 8},
+    {"far beyond both: pulled back", 16, 12, 5, 4, 0x7FFFFFFFu, 0x7FFFFFFFu, 11, 8},
+    {"beyond the left edge by one", 16, 12, 5, 4, kMinus1, 3, -1, 3},
+    {"beyond the top edge by two", 16, 12, 5, 4, 3, kMinus1 - 1, 3, -2},
+    {"beyond the top-left corner", 16, 12, 5, 4, kMinus1 - 3, kMinus1 - 2, -4, -3},
+    {"entirely beyond the left edge", 16, 12, 5, 4, 0x80000000u, 3, -2147483648LL, 3},
+    {"wider and taller than the frame", 7, 3, 12, 6, 0, 0, -5, -3},
+    {"wider than the frame", 7, 3, 12, 2, 2, 1, -5, 1},
+    {"taller than the frame", 7, 3, 2, 6, 5, 0, 5, -3},
+    {"one pixel over one pixel", 1, 1, 1, 1, 0, 0, 0, 0},
+    {"a row as long as a page", 1024, 2, 1024, 1, 0, 1, 0, 1},
 };
 
 uint32_t logoColour(int32_t c, int32_t r) {
@@ -87,8 +90,6 @@ TEST_F(GuardPages, EveryPlacementStaysInsideTheFrame) {
         d.x = c.x;
         d.y = c.y;
         setFrameFormat(s, c.frameWidth, c.frameHeight);
-        const LogoOrigin origin =
-            placedOrigin(c.frameWidth, c.frameHeight, c.logoWidth, c.logoHeight, c.x, c.y);
         for (bool blend : {false, true})
             for (int32_t padding : {0, 3})
                 for (bool topDown : {false, true})
@@ -113,7 +114,7 @@ TEST_F(GuardPages, EveryPlacementStaysInsideTheFrame) {
                         std::vector<uint32_t> expected(frame.words, kPadding);
                         for (int32_t r = 0; r < c.frameHeight; ++r)
                             for (int32_t col = 0; col < c.frameWidth; ++col) {
-                                const int64_t lc = col - origin.left, lr = r - origin.top;
+                                const int64_t lc = col - c.left, lr = r - c.top;
                                 const bool covered =
                                     lc >= 0 && lc < c.logoWidth && lr >= 0 && lr < c.logoHeight;
                                 expected[frame.index(col, r)] =

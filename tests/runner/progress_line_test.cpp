@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
+
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -18,14 +26,22 @@ std::string written(std::FILE *file) {
     return text;
 }
 
+// A file of the test's own folder: Windows' tmpfile makes its files in the root of the drive,
+// under names that test programs running side by side may both take.
 struct ProgressFile {
-    ProgressFile() : file(std::tmpfile()) {}
+    ProgressFile()
+        : path("progress_" + std::to_string(getpid()) + "_" + std::to_string(files++) + ".txt"),
+          file(std::fopen(path.c_str(), "w+b")) {}
     ~ProgressFile() {
         if (file)
             std::fclose(file);
+        std::remove(path.c_str());
     }
+    static std::atomic<unsigned> files;
+    std::string path;
     std::FILE *file;
 };
+std::atomic<unsigned> ProgressFile::files{0};
 
 TEST(ProgressLine, OnATerminalRewritesItsLineAFewTimesASecondAndEndsIt) {
     const ProgressClock::time_point start{};

@@ -4,12 +4,20 @@
 
 #include "program_run.h"
 #include "runner/bmp_file.h"
+#include "runner/file_system.h"
+#include "runner/script_line_parser.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -101,9 +109,23 @@ const char kBackslashLogo[] = ".\\pipe_logo.bmp";
 
 #ifdef _WIN32
 const char kBoxPrefix[] = "runner: message box \"Error\": ";
+const char kSeparator[] = "\\";
 #else
 const char kBoxPrefix[] = "Error: "; // the native loader's own line
+const char kSeparator[] = "/";
 #endif
+
+// A 2 x 2 PNG of the logo's colours, each pixel with its alpha (top row first).
+constexpr uint8_t kAlphas[4] = {255, 64, 128, 0};
+void writePng(const char *path, const uint8_t (&alphas)[4]) {
+    const uint8_t top[3] = {255, 255, 0}, bottom[3] = {0, 255, 0}; // R, G, B of kTop, kBottom
+    uint8_t rgba[16];
+    for (int k = 0; k < 4; ++k) {
+        std::memcpy(rgba + 4 * k, k < 2 ? top : bottom, 3);
+        rgba[4 * k + 3] = alphas[k];
+    }
+    ASSERT_NE(stbi_write_png(path, 2, 2, 4, rgba, 8), 0) << path;
+}
 
 class RunnerPipe : public ::testing::Test {
   protected:
@@ -115,10 +137,15 @@ class RunnerPipe : public ::testing::Test {
         const uint32_t open = bgra(255, 0, 0, 0), capped = bgra(64, 255, 255, 0);
         writeBitmap("pipe_mask.bmp", 2, 2, {open, capped, open, capped});
         writeBitmap("pipe_mask_3x2.bmp", 3, 2, std::vector<uint32_t>(6, open));
+        writeBitmap("pipe_frame.bmp", kWidth, kHeight, plainFrame());
+        writePng("pipe_alpha.png", kAlphas);
+        writePng("pipe_opaque.png", {255, 255, 255, 255});
+        std::string error;
+        EXPECT_TRUE(makeFolder("pipe_dir", error)) << error;
     }
 
-    static ProgramRun runRunner(const std::vector<std::string> &arguments,
-                                const std::string &input) {
+    static ProgramRun runRunner(const std::vector<std::string> &arguments, const std::string &input,
+                                Output output = Output::File) {
 #ifdef _WIN32
         std::vector<std::string> command = {fileBesideTestProgram("runner.exe"),
                                             fileBesideTestProgram("tavrel.vdf")};
@@ -126,7 +153,7 @@ class RunnerPipe : public ::testing::Test {
         std::vector<std::string> command = {fileBesideTestProgram("runner")};
 #endif
         command.insert(command.end(), arguments.begin(), arguments.end());
-        return runProgram(command, input);
+        return runProgram(command, input, output);
     }
 };
 
@@ -163,13 +190,27 @@ TEST_F(RunnerPipe, FiltersRawFramesIntoTheirExpectedPixels) {
          {"--raw", "4x3", "--script",
           R"(Config(100,100,255,0,0,2,0,"pipe_logo.bmp",1,"pipe_mask.bmp"))"},
          {withBlock(2, 1, topAt(255), topAt(64), bottomAt(255), bottomAt(64))},
-         ""},
+         "runner: warning: the logo (2x2) at 100,100 does not fit a 4x3 frame: the filter draws "
+         "it at 2,1\n"},
+        {"no frame in the fade window",
+         {"--raw", "4x3", "--script", R"(Config(1,0,255,5,1,1,1,"pipe_logo.bmp",0))"},
+         {plainFrame(), plainFrame()},
+         "runner: warning: the logo's frames 5 to 8 begin after the input's last frame, 1: no "
+         "frame gets the logo\n"},
+        {"a PNG whose alpha becomes the mask",
+         {"--raw", "4x3", "--logo", "pipe_alpha.png", "--x", "1", "--y", "0", "--opacity", "255",
+          "--start", "0", "--fade-in", "0", "--duration", "1", "--fade-out", "0", "--quiet"},
+         {withBlock(1, 0, topAt(255), topAt(64), bottomAt(128), bottomAt(0))},
+         "runner: note: converted pipe_alpha.png, a PNG of 2x2, into "},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const ProgramRun run = runRunner(c.arguments, inputOf(c.expected.size()));
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.err, c.err);
+        if (c.err.find("runner: note: ") == 0) // names a private folder of the run's own
+            EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
+        else
+            EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(framesOf(run.out), c.expected);
     }
 }
@@ -225,32 +266,82 @@ TEST_F(RunnerPipe, ErrorsEndTheRunWithTheirMessageAndNoFrameAfterThem) {
          {"--raw", "4x3", "--script", R"(Config(1,0,255,0,0,9,0,"pipe_none.bmp",0))"},
          frameBytes,
          1,
-         "runner: error: Couldn't load logo bmp file.\n",
+         "runner: error: Couldn't load logo bmp file.\n"
+         "runner: the logo pipe_none.bmp: cannot open: No such file or directory\n",
          0},
         {"no logo file, Except throwing through the plug-in",
          {"--raw", "4x3", "--except-throws", "--logo", "pipe_none.bmp"},
          frameBytes,
          1,
-         "runner: error: Couldn't load logo bmp file.\n",
+         "runner: error: Couldn't load logo bmp file.\n"
+         "runner: the logo pipe_none.bmp: cannot open: No such file or directory\n",
          0},
-        {"a logo of 32 bits per pixel: the loader's message box",
-         {"--raw", "4x3", "--logo", "pipe_logo_32bit.bmp"},
+        {"no logo set",
+         {"--raw", "4x3"},
+         frameBytes,
+         1,
+         "runner: error: Couldn't load logo bmp file.\n"
+         "runner: no logo is set: give --logo PATH, or a Config line that names one\n",
+         0},
+        {"a folder as the logo",
+         {"--raw", "4x3", "--logo", "pipe_dir"},
+         frameBytes,
+         1,
+         "runner: error: Couldn't load logo bmp file.\n"
+         "runner: the logo pipe_dir: cannot open: Is a directory\n",
+         0},
+        {"a logo of 32 bits per pixel in a script line: the loader's message box",
+         {"--raw", "4x3", "--script", R"(Config(1,0,255,0,0,9,0,"pipe_logo_32bit.bmp",0))"},
          frameBytes,
          1,
          std::string(kBoxPrefix) +
-             "BitCount of Bitmap is not 24 Bit\nrunner: error: Couldn't load logo bmp file.\n",
+             "BitCount of Bitmap is not 24 Bit\nrunner: error: Couldn't load logo bmp file.\n"
+             "runner: the logo pipe_logo_32bit.bmp is a 32-bit BMP of 2x2: the filter reads "
+             "uncompressed 24-bit BMPs; pass it to --logo and the runner converts it\n",
+         0},
+        {"a PNG in a script line",
+         {"--raw", "4x3", "--script", R"(Config(1,0,255,0,0,9,0,"pipe_alpha.png",0))"},
+         frameBytes,
+         1,
+         std::string(kBoxPrefix) +
+             "Bitmap Compressed\nrunner: error: Couldn't load logo bmp file.\n"
+             "runner: the logo pipe_alpha.png is a PNG of 2x2: the filter reads uncompressed "
+             "24-bit BMPs; pass it to --logo and the runner converts it\n",
          0},
         {"no mask file",
          {"--raw", "4x3", "--script", R"(Config(1,0,255,0,0,9,0,"pipe_logo.bmp",1,"no.bmp"))"},
          frameBytes,
          1,
-         "runner: error: Couldn't load mask bmp file.\n",
+         "runner: error: Couldn't load mask bmp file.\n"
+         "runner: the mask no.bmp: cannot open: No such file or directory\n",
          0},
         {"a mask of another size",
          {"--raw", "4x3", "--logo", "pipe_logo.bmp", "--mask", "pipe_mask_3x2.bmp"},
          frameBytes,
          1,
-         "runner: error: Mask bmp file has different dimensions from logo bmp file.\n",
+         "runner: error: Mask bmp file has different dimensions from logo bmp file.\n"
+         "runner: the mask pipe_mask_3x2.bmp is 3x2, the logo pipe_logo.bmp 2x2: a mask has its "
+         "logo's size\n",
+         0},
+        {"nothing to filter",
+         {"--logo", "pipe_logo.bmp"},
+         frameBytes,
+         1,
+         "runner: error: nothing to filter: give --raw WIDTHxHEIGHT for frames on stdin, or "
+         "pairs of INPUT.bmp OUTPUT.bmp; without arguments the runner lists its options\n",
+         0},
+        {"an empty input",
+         {"--raw", "4x3", "--logo", "pipe_logo.bmp"},
+         "",
+         1,
+         "runner: error: raw input: empty: stdin ended before a first frame of 4x3 pixels\n",
+         0},
+        {"an output frame in no folder",
+         {"--script", R"(Config(0,0,255,0,0,9,0,"pipe_logo.bmp",0))", "pipe_frame.bmp",
+          "pipe_nodir/out.bmp"},
+         "",
+         1,
+         "runner: error: pipe_nodir/out.bmp: cannot create: No such file or directory\n",
          0},
         {"a malformed script line",
          {"--raw", "4x3", "--script", "Config(1,"},
@@ -270,6 +361,72 @@ TEST_F(RunnerPipe, ErrorsEndTheRunWithTheirMessageAndNoFrameAfterThem) {
         EXPECT_EQ(framesOf(run.out), std::vector<Frame>(c.framesWritten, plainFrame()))
             << "the frames before the failure, untouched";
     }
+}
+
+TEST_F(RunnerPipe, AReaderGoneIsAFailedWrite) {
+    const ProgramRun run =
+        runRunner({"--raw", "4x3", "--script", R"(Config(0,0,255,0,0,9,0,"pipe_logo.bmp",0))"},
+                  inputOf(3), Output::ClosedPipe);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "runner: error: raw output: write failed: Broken pipe\n");
+}
+
+// The folder of the converted images, named in the runner's note, is gone when the run ends,
+// whether it succeeded or failed.
+TEST_F(RunnerPipe, TheConvertedImagesGoWithTheRun) {
+    for (const char *mask : {"", "pipe_none.bmp"}) {
+        std::vector<std::string> arguments = {"--raw", "4x3", "--logo", "pipe_alpha.png"};
+        if (*mask)
+            arguments.insert(arguments.end(), {"--mask", mask});
+        const ProgramRun run = runRunner(arguments, inputOf(1));
+        EXPECT_EQ(run.exitCode, *mask ? 1 : 0) << run.err;
+        const std::size_t from = run.err.find(" into ") + 6;
+        const std::size_t to = run.err.find("logo.bmp", from);
+        ASSERT_NE(to, std::string::npos) << run.err;
+        const std::string folder = run.err.substr(from, to - from - 1);
+        struct stat status;
+        EXPECT_NE(stat(folder.c_str(), &status), 0) << folder << " is still there";
+    }
+}
+
+// --save-bmp makes the BMPs of a host user: the image's colours, and the mask from its alpha in
+// all three channels, pixel for pixel as the PNG was written; and says the line that uses them.
+TEST_F(RunnerPipe, SavesTheBmpsAnImageConvertsIntoAndTheirScriptLine) {
+    // In the test's own folder: runs of this program under each kernel set go side by side.
+    const std::string folder = std::filesystem::current_path().string() + kSeparator + "pipe_saved";
+    const std::string logo = folder + kSeparator + "pipe_alpha.bmp";
+    const std::string mask = folder + kSeparator + "pipe_alpha-mask.bmp";
+    std::remove(logo.c_str());
+    std::remove(mask.c_str());
+    ProgramRun run = runRunner({"--logo", "pipe_alpha.png", "--save-bmp", folder}, "");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "runner: note: converted pipe_alpha.png, a PNG of 2x2, into " + logo +
+                           ", and its alpha into the mask " + mask + "\n");
+    run.out.erase(std::remove(run.out.begin(), run.out.end(), '\r'), run.out.end());
+    ScriptCall call;
+    std::string error;
+    ASSERT_TRUE(parseScriptLine(run.out, call, error)) << run.out;
+    ASSERT_EQ(call.arguments.size(), 10u) << run.out;
+    EXPECT_EQ(call.arguments[7].text, logo);
+    EXPECT_EQ(call.arguments[8].number, 1);
+    EXPECT_EQ(call.arguments[9].text, mask);
+
+    FrameImage colours, alpha;
+    ASSERT_TRUE(readBmp(logo, colours, error)) << error;
+    ASSERT_TRUE(readBmp(mask, alpha, error)) << error;
+    const uint32_t expectedColours[4] = {kTop, kTop, kBottom, kBottom};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(colours.at(k % 2, k / 2), expectedColours[k]) << "pixel " << k;
+        EXPECT_EQ(alpha.at(k % 2, k / 2), kAlphas[k] * 0x010101u) << "pixel " << k;
+    }
+
+    run = runRunner({"--logo", "pipe_opaque.png", "--save-bmp", folder}, "");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "runner: note: converted pipe_opaque.png, a PNG of 2x2, into " + folder +
+                           kSeparator +
+                           "pipe_opaque.bmp (its alpha is opaque everywhere: no mask)\n");
+    ASSERT_TRUE(parseScriptLine(run.out, call, error)) << run.out;
+    EXPECT_EQ(call.arguments.size(), 9u) << run.out;
 }
 
 } // namespace

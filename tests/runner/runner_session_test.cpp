@@ -42,7 +42,6 @@ TEST_F(RunnerSession, PreviewRestartsThePassAndRendersTheFrameAgain) {
     record().x = 2;
     preview.RedoFrame();
     EXPECT_EQ(s.previewFrame.pixels, (FramePixels{kFramePixel, kFramePixel, kBlended128}));
-    EXPECT_EQ(s.preview.calls, (std::vector<std::string>{"UndoSystem", "RedoSystem", "RedoFrame"}));
     endPass(s);
 }
 

@@ -11,8 +11,13 @@ struct ProgramRun {
     std::string err; // stderr, without the carriage returns of Windows text mode
 };
 
+// Where the program's stdout goes: a file, read back into ProgramRun::out, or a pipe whose reading
+// end is closed before the program starts, as when the next program of a pipeline has gone.
+enum class Output { File, ClosedPipe };
+
 // Runs command (the program first) with input as its stdin, and waits for it to end.
-ProgramRun runProgram(const std::vector<std::string> &command, const std::string &input);
+ProgramRun runProgram(const std::vector<std::string> &command, const std::string &input,
+                      Output output = Output::File);
 
 // A file in the directory of the running test program.
 std::string fileBesideTestProgram(const std::string &name);

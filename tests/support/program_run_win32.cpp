@@ -47,7 +47,8 @@ HANDLE inheritedFile(const char *path, DWORD access, DWORD creation) {
 
 } // namespace
 
-ProgramRun runProgram(const std::vector<std::string> &command, const std::string &input) {
+ProgramRun runProgram(const std::vector<std::string> &command, const std::string &input,
+                      Output output) {
     const std::string inPath = scratchFile("in.bin"), outPath = scratchFile("out.bin"),
                       errPath = scratchFile("err.txt");
     std::ofstream(inPath.c_str(), std::ios::binary) << input;
@@ -56,7 +57,15 @@ ProgramRun runProgram(const std::vector<std::string> &command, const std::string
         commandLine += (commandLine.empty() ? "" : " ") + quoted(argument);
 
     HANDLE in = inheritedFile(inPath.c_str(), GENERIC_READ, OPEN_EXISTING);
-    HANDLE out = inheritedFile(outPath.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE out = INVALID_HANDLE_VALUE;
+    if (output == Output::ClosedPipe) {
+        SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+        HANDLE reader = nullptr;
+        if (CreatePipe(&reader, &out, &inherited, 0))
+            CloseHandle(reader); // no reader from the start
+    } else {
+        out = inheritedFile(outPath.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
+    }
     HANDLE err = inheritedFile(errPath.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -78,7 +87,8 @@ ProgramRun runProgram(const std::vector<std::string> &command, const std::string
     CloseHandle(in);
     CloseHandle(out);
     CloseHandle(err);
-    run.out = contents(outPath.c_str());
+    if (output == Output::File)
+        run.out = contents(outPath.c_str());
     run.err = contents(errPath.c_str());
     run.err.erase(std::remove(run.err.begin(), run.err.end(), '\r'), run.err.end());
     return run;

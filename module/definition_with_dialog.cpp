@@ -1,0 +1,5 @@
+#include "dialog/config_dialog.h"
+#include "host/module_entry.h"
+
+// The module's filter offers its configuration dialog to the host.
+FilterDefinition logoFilterDefinition = logoFilterDefinitionWith(logoConfigProc);

@@ -1,0 +1,94 @@
+#include "runner/settings_advice.h"
+
+#include "runner/bmp_file.h"
+#include "runner/image_files.h"
+
+namespace {
+
+// Why the loader refused the file of one setting ("logo" or "mask", given by option).
+std::string whyNotLoaded(const char *role, const char *option, const std::string &path) {
+    if (path.empty())
+        return std::string("runner: no ") + role + " is set: give " + option +
+               " PATH, or a Config line that names one";
+    const std::string the = std::string("runner: the ") + role + " ";
+    const std::string what = the + path;
+    ImageFileInfo info;
+    std::string error;
+    if (!inspectImageFile(path, info, error))
+        return the + error;
+    if (info.kind.empty())
+        return what + " is no image the runner knows: the filter reads uncompressed 24-bit BMPs";
+    if (!info.filterReads) {
+        const std::string is = what + " is " + info.kind +
+                               (info.width > 0 ? " of " + sizeText(info.width, info.height) : "") +
+                               ": the filter reads uncompressed 24-bit BMPs";
+        if (info.decodable)
+            return is + "; pass it to " + option + " and the runner converts it";
+        return is + ", and the runner cannot convert this one either";
+    }
+    FrameImage image;
+    if (!readBmp(path, image, error))
+        return the + error;
+    return what + ": the filter could not read it (is it open for writing elsewhere?)";
+}
+
+} // namespace
+
+std::string explainStartFailure(const std::string &message, const ConfigSettings &settings) {
+    if (message == "Couldn't load logo bmp file.")
+        return whyNotLoaded("logo", "--logo", settings.logoPath);
+    if (message == "Couldn't load mask bmp file.")
+        return whyNotLoaded("mask", "--mask", settings.maskPath);
+    if (message != "Mask bmp file has different dimensions from logo bmp file.")
+        return "";
+    ImageFileInfo logo, mask;
+    std::string error;
+    if (!inspectImageFile(settings.logoPath, logo, error) ||
+        !inspectImageFile(settings.maskPath, mask, error))
+        return "";
+    return "runner: the mask " + settings.maskPath + " is " + sizeText(mask.width, mask.height) +
+           ", the logo " + settings.logoPath + " " + sizeText(logo.width, logo.height) +
+           ": a mask has its logo's size";
+}
+
+std::string placementWarning(const ConfigSettings &settings, int32_t frameWidth,
+                             int32_t frameHeight) {
+    ImageFileInfo logo;
+    std::string error;
+    if (!inspectImageFile(settings.logoPath, logo, error) || !logo.filterReads)
+        return "";
+    // As the filter places it: the position read as signed, pulled back at the right and bottom.
+    const int64_t x = static_cast<int32_t>(settings.x), y = static_cast<int32_t>(settings.y);
+    const int64_t left = x + logo.width > frameWidth ? int64_t{frameWidth} - logo.width : x;
+    const int64_t top = y + logo.height > frameHeight ? int64_t{frameHeight} - logo.height : y;
+    if (left == x && top == y && left >= 0 && top >= 0)
+        return "";
+    std::string line = "runner: warning: the logo (" + sizeText(logo.width, logo.height) + ") at " +
+                       std::to_string(x) + "," + std::to_string(y) + " does not fit a " +
+                       sizeText(frameWidth, frameHeight) + " frame: ";
+    if (left + logo.width <= 0 || top + logo.height <= 0)
+        return line + "none of it lies inside, and the filter draws nothing";
+    line += "the filter draws it at " + std::to_string(left) + "," + std::to_string(top);
+    if (left < 0 || top < 0)
+        line += " and cuts off what lies outside the frame";
+    return line;
+}
+
+std::string fadeWindowWarning(const ConfigSettings &settings, uint32_t firstFrame,
+                              uint64_t frameCount) {
+    if (frameCount == 0)
+        return "";
+    // The window's last frame wraps around as the filter's unsigned sum does.
+    const uint32_t windowEnd =
+        settings.start + settings.fadeIn + settings.duration + settings.fadeOut;
+    const uint64_t lastFrame = firstFrame + frameCount - 1;
+    const std::string window =
+        "the logo's frames " + std::to_string(settings.start) + " to " + std::to_string(windowEnd);
+    if (settings.start > lastFrame)
+        return "runner: warning: " + window + " begin after the input's last frame, " +
+               std::to_string(lastFrame) + ": no frame gets the logo";
+    if (windowEnd < firstFrame)
+        return "runner: warning: " + window + " end before the input's first frame, " +
+               std::to_string(firstFrame) + ": no frame gets the logo";
+    return "";
+}

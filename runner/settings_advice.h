@@ -1,0 +1,21 @@
+#pragma once
+
+#include "runner/named_settings.h"
+
+#include <cstdint>
+#include <string>
+
+// What the runner adds to the filter's own messages, which stay as they are: why the files of
+// the settings could not be used, and warnings of settings that will not show as meant. Each is
+// one line for stderr, "runner: ..." without its newline, or empty when there is nothing to say.
+
+// After the filter's start failed with message (one of its three), why, from the files.
+std::string explainStartFailure(const std::string &message, const ConfigSettings &settings);
+
+// When the logo does not fit frames of this size: where the filter draws it instead.
+std::string placementWarning(const ConfigSettings &settings, int32_t frameWidth,
+                             int32_t frameHeight);
+
+// When none of frameCount frames numbered from firstFrame on lies in the logo's fade window.
+std::string fadeWindowWarning(const ConfigSettings &settings, uint32_t firstFrame,
+                              uint64_t frameCount);

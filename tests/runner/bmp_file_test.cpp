@@ -1,0 +1,81 @@
+// The runner's own BMP frames: a header's claims are checked against the host's limits and the
+// file's length before anything is allocated.
+
+#include "runner/bmp_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+void put32(std::string &bytes, std::size_t at, uint32_t value) {
+    for (int k = 0; k < 4; ++k)
+        bytes[at + k] = static_cast<char>((value >> (8 * k)) & 0xFF);
+}
+
+// A 60-byte file: the headers of a 24-bit bitmap of the given size and six bytes of pixels.
+std::string claimingFile(int32_t width, int32_t height) {
+    std::string bytes(60, '\0');
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(bytes, 10, 54);
+    put32(bytes, 14, 40);
+    put32(bytes, 18, static_cast<uint32_t>(width));
+    put32(bytes, 22, static_cast<uint32_t>(height));
+    bytes[26] = 1;
+    bytes[28] = 24;
+    return bytes;
+}
+
+void writeFile(const char *path, const std::string &bytes) {
+    std::FILE *file = std::fopen(path, "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+TEST(BmpFile, HeadersClaimingMoreThanTheFileOrTheHostHoldsAreRefused) {
+    const struct {
+        const char *what;
+        int32_t width, height;
+        std::string error;
+    } cases[] = {
+        {"4 GiB of pixels", 32768, 32768,
+         "bmp_claim.bmp: a frame of 32768x32768 pixels: the host takes frames of 1x1 up to 2 GiB"},
+        {"just past 2 GiB", 23171, 23171,
+         "bmp_claim.bmp: a frame of 23171x23171 pixels: the host takes frames of 1x1 up to 2 GiB"},
+        {"top-down, past 2 GiB", 65536, -8192,
+         "bmp_claim.bmp: a frame of 65536x8192 pixels: the host takes frames of 1x1 up to 2 GiB"},
+        {"more pixels than bytes", 1000, 1000,
+         "bmp_claim.bmp: truncated: 1000x1000 pixels need 3000054 bytes, the file has 60"},
+        {"no pixels", 0, 5,
+         "bmp_claim.bmp: a frame of 0x5 pixels: the host takes frames of 1x1 up to 2 GiB"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("bmp_claim.bmp", claimingFile(c.width, c.height));
+        FrameImage frame;
+        std::string error;
+        EXPECT_FALSE(readBmp("bmp_claim.bmp", frame, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(frame.pixels.empty()) << "allocated for a picture the file does not hold";
+    }
+    std::remove("bmp_claim.bmp");
+}
+
+TEST(BmpFile, ASmallFileReadsBack) {
+    std::string bytes = claimingFile(2, 1); // one row of 2 pixels, padded to 8 bytes: 62 bytes
+    bytes.resize(62, '\0');
+    for (int k = 0; k < 6; ++k)
+        bytes[54 + k] = static_cast<char>(k + 1);
+    writeFile("bmp_small.bmp", bytes);
+    FrameImage frame;
+    std::string error;
+    ASSERT_TRUE(readBmp("bmp_small.bmp", frame, error)) << error;
+    EXPECT_EQ(frame.pixels, (FramePixels{0x030201, 0x060504}));
+    std::remove("bmp_small.bmp");
+}
+
+} // namespace

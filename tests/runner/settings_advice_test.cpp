@@ -1,0 +1,116 @@
+// What the runner says beyond the filter's own messages: why a file was refused, by what it is,
+// and where a logo that does not fit is drawn, worked out by hand.
+
+#include "runner/bmp_file.h"
+#include "runner/settings_advice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// A bottom-up BMP of width x height pixels whose header then gets the given changes.
+void writeLogo(const char *path, int32_t width, int32_t height, int bits = 24,
+               uint32_t compression = 0, bool topDown = false, long cutTo = 0) {
+    FrameImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(static_cast<std::size_t>(width) * height, 0x123456);
+    std::string error;
+    ASSERT_TRUE(writeBmp(path, image, bits, error)) << error;
+    std::FILE *file = std::fopen(path, "r+b");
+    ASSERT_NE(file, nullptr);
+    const int32_t height32 = topDown ? -height : height;
+    std::fseek(file, 22, SEEK_SET);
+    std::fwrite(&height32, 4, 1, file); // little-endian, as the host's build and this one are
+    std::fseek(file, 30, SEEK_SET);
+    std::fwrite(&compression, 4, 1, file);
+    std::fclose(file);
+    if (cutTo > 0) {
+        std::string bytes(static_cast<std::size_t>(cutTo), '\0');
+        file = std::fopen(path, "rb");
+        ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+        std::fclose(file);
+        file = std::fopen(path, "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+}
+
+ConfigSettings withLogo(const std::string &path, uint32_t x = 0, uint32_t y = 0) {
+    return {x, y, 255, 5, 1, 1, 1, path, false, ""};
+}
+
+TEST(SettingsAdvice, SaysWhatAFileTheLoaderRefusedIs) {
+    writeLogo("advice_rle.bmp", 2, 2, 24, 1);
+    writeLogo("advice_topdown.bmp", 2, 2, 24, 0, true);
+    writeLogo("advice_short.bmp", 2, 2, 24, 0, false, 60);
+    std::FILE *text = std::fopen("advice.txt", "wb");
+    std::fputs("Just some words, more than a bitmap's two headers would take up.\n", text);
+    std::fclose(text);
+    const struct {
+        const char *path;
+        std::string why;
+    } cases[] = {
+        {"advice_rle.bmp",
+         "is a run-length compressed BMP of 2x2: the filter reads uncompressed 24-bit BMPs, and "
+         "the runner cannot convert this one either"},
+        {"advice_topdown.bmp", "is a top-down 24-bit BMP of 2x2: the filter reads uncompressed "
+                               "24-bit BMPs; pass it to --logo and the runner converts it"},
+        {"advice_short.bmp", ": truncated: 2x2 pixels need 70 bytes, the file has 60"},
+        {"advice.txt", "is no image the runner knows: the filter reads uncompressed 24-bit BMPs"},
+    };
+    for (const auto &c : cases) {
+        const std::string separator = c.why[0] == ':' ? "" : " ";
+        EXPECT_EQ(explainStartFailure("Couldn't load logo bmp file.", withLogo(c.path)),
+                  std::string("runner: the logo ") + c.path + separator + c.why);
+    }
+    EXPECT_EQ(explainStartFailure("Couldn't load mask bmp file.", withLogo("advice_rle.bmp")),
+              "runner: no mask is set: give --mask PATH, or a Config line that names one");
+    EXPECT_EQ(explainStartFailure("Out of memory", withLogo("advice_rle.bmp")), "");
+}
+
+// A 4 x 3 frame: the filter pulls the logo back at the right and bottom edges, reads the
+// position as signed, and clips what then lies outside.
+TEST(SettingsAdvice, WarnsWhereALogoThatDoesNotFitIsDrawn) {
+    writeLogo("advice_2x2.bmp", 2, 2);
+    writeLogo("advice_5x2.bmp", 5, 2);
+    const std::string prefix = "runner: warning: the logo ";
+    const struct {
+        const char *logo;
+        uint32_t x, y;
+        std::string warning;
+    } cases[] = {
+        {"advice_2x2.bmp", 2, 1, ""},
+        {"advice_2x2.bmp", 3, 2,
+         prefix + "(2x2) at 3,2 does not fit a 4x3 frame: the filter draws it at 2,1"},
+        {"advice_5x2.bmp", 0, 0,
+         prefix + "(5x2) at 0,0 does not fit a 4x3 frame: the filter draws it at -1,0 and cuts "
+                  "off what lies outside the frame"},
+        {"advice_2x2.bmp", 0xFFFFFFFBu, 0,
+         prefix + "(2x2) at -5,0 does not fit a 4x3 frame: none of it lies inside, and the "
+                  "filter draws nothing"},
+        {"advice_none.bmp", 100, 100, ""}, // the filter has said why it has no logo
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(placementWarning(withLogo(c.logo, c.x, c.y), 4, 3), c.warning)
+            << c.logo << " at " << c.x << "," << c.y;
+}
+
+// The window of start 5 and 1 + 1 + 1 frames covers source frames 5 to 8.
+TEST(SettingsAdvice, WarnsWhenNoFrameLiesInTheFadeWindow) {
+    const ConfigSettings settings = withLogo("advice_2x2.bmp");
+    EXPECT_EQ(fadeWindowWarning(settings, 0, 5),
+              "runner: warning: the logo's frames 5 to 8 begin after the input's last frame, 4: "
+              "no frame gets the logo");
+    EXPECT_EQ(fadeWindowWarning(settings, 0, 6), "");
+    EXPECT_EQ(fadeWindowWarning(settings, 8, 1), "");
+    EXPECT_EQ(fadeWindowWarning(settings, 9, 100),
+              "runner: warning: the logo's frames 5 to 8 end before the input's first frame, 9: "
+              "no frame gets the logo");
+    EXPECT_EQ(fadeWindowWarning(settings, 0, 0), "") << "no frames: the run has said so";
+}
+
+} // namespace
