@@ -439,7 +439,8 @@ TEST_F(MediaJob, CopiesTheOtherStreamsAndKeepsEveryTimestamp) {
 
 TEST_F(MediaJob, AFailedRunSaysWhyAndLeavesTheOutputAsItWas) {
     // A clip; two seconds of video, one file whose container counts its frames and one that
-    // only gives its duration, to be cut in the middle; a file of audio only.
+    // only gives its duration, to be cut in the middle (the first also damaged in the middle);
+    // a file of audio only.
     const ProgramRun made =
         ffmpeg(words("-f lavfi -i testsrc2=size=338x190:rate=25 -f lavfi -i sine=frequency=300 "
                      "-map 0 -frames:v 12 -c:v ffv1 media_clip.mkv "
@@ -452,6 +453,9 @@ TEST_F(MediaJob, AFailedRunSaysWhyAndLeavesTheOutputAsItWas) {
         std::ofstream(std::string("media_cut.") + format, std::ios::binary)
             << bytes.substr(0, bytes.size() / 2);
     }
+    std::string damaged = contents("media_whole.mp4"); // a stretch of its video overwritten
+    damaged.replace(damaged.size() / 2, 2000, 2000, '\xff');
+    std::ofstream("media_bad.mp4", std::ios::binary) << damaged;
     std::ofstream("media_notes.txt") << "not a video\n";
     fs::remove("media_link.mkv");
     fs::create_hard_link("media_clip.mkv", "media_link.mkv");
@@ -498,6 +502,10 @@ TEST_F(MediaJob, AFailedRunSaysWhyAndLeavesTheOutputAsItWas) {
          {"--logo", kLogo, "--x", "10", "--y", "10", "--input", "media_cut.mkv", "--output", kept},
          1,
          "runner: error: media_cut.mkv is cut short: its data ends at "},
+        {"an mp4 file with corrupt video",
+         {"--logo", kLogo, "--x", "10", "--y", "10", "--input", "media_bad.mp4", "--output", kept},
+         1,
+         "runner: error: media_bad.mp4 is corrupt: its video cannot be decoded after frame "},
         {"an unknown codec", job({"--output", kept, "--codec", "nosuch"}), 1,
          "runner: error: --codec nosuch: no video encoder of that name (ffmpeg -encoders lists "
          "them)\n"},
