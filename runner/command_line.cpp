@@ -66,6 +66,7 @@ std::string runnerUsage(FilterSource source) {
                  "                      preview shows the first input frame\n"
                  "  --preview-frame N   ... or the input frame of source frame number N\n";
     usage += "  --except-throws     errors are thrown through the module, as the host does\n"
+             "  --help, -h          these lines, on stdout\n"
              "Exit status: 0 done; 1 the run failed (its message on stderr, no frame written\n"
              "after the failure";
     usage += file ? "" : ", no OUT written or changed";

@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -142,6 +143,12 @@ int main(int argc, char **argv) {
     // A reader gone from the pipe is a failed write, told as any other.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+    for (int k = 1; k < argc; ++k) {
+        if (std::strcmp(argv[k], "--help") == 0 || std::strcmp(argv[k], "-h") == 0) {
+            std::fputs(runnerUsage(kFilterSource).c_str(), stdout);
+            return 0;
+        }
+    }
     RunnerOptions options;
     std::string error;
     if (!parseCommandLine(argc, argv, kFilterSource, options, error)) {
@@ -149,8 +156,12 @@ int main(int argc, char **argv) {
         return 2;
     }
     if (!hasWork(options))
-        return fail("nothing to filter: give --raw WIDTHxHEIGHT for frames on stdin, or pairs "
-                    "of INPUT.bmp OUTPUT.bmp; without arguments the runner lists its options");
+        return fail(kFilterSource == FilterSource::LinkedIn
+                        ? "nothing to filter: give --input IN --output OUT for a video file, "
+                          "--raw WIDTHxHEIGHT for frames on stdin, or pairs of INPUT.bmp "
+                          "OUTPUT.bmp; --help lists the options"
+                        : "nothing to filter: give --raw WIDTHxHEIGHT for frames on stdin, or "
+                          "pairs of INPUT.bmp OUTPUT.bmp; --help lists the options");
     if (options.configure && !displayAvailable(error))
         return fail(error);
     ScratchFolder scratch;

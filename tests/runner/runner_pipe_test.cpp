@@ -32,6 +32,16 @@ constexpr int32_t kWidth = 4, kHeight = 3;
 constexpr uint32_t kFrame = bgra(255, 0, 255, 0x77);
 constexpr uint32_t kTop = bgra(0, 255, 255, 0);
 constexpr uint32_t kBottom = bgra(0, 255, 0, 0);
+#ifdef _WIN32
+constexpr const char *kNothingToFilter =
+    "runner: error: nothing to filter: give --raw WIDTHxHEIGHT for frames on stdin, or pairs of "
+    "INPUT.bmp OUTPUT.bmp; --help lists the options\n";
+#else
+constexpr const char *kNothingToFilter =
+    "runner: error: nothing to filter: give --input IN --output OUT for a video file, --raw "
+    "WIDTHxHEIGHT for frames on stdin, or pairs of INPUT.bmp OUTPUT.bmp; --help lists the "
+    "options\n";
+#endif
 
 // By hand, for logo channels of 0 or 255 over frame channels of 0 or 255: a blend at alpha a
 // gives a where the logo has 255 and the frame 0, 255 - a the other way round; the fourth
@@ -323,13 +333,7 @@ TEST_F(RunnerPipe, ErrorsEndTheRunWithTheirMessageAndNoFrameAfterThem) {
          "runner: the mask pipe_mask_3x2.bmp is 3x2, the logo pipe_logo.bmp 2x2: a mask has its "
          "logo's size\n",
          0},
-        {"nothing to filter",
-         {"--logo", "pipe_logo.bmp"},
-         frameBytes,
-         1,
-         "runner: error: nothing to filter: give --raw WIDTHxHEIGHT for frames on stdin, or "
-         "pairs of INPUT.bmp OUTPUT.bmp; without arguments the runner lists its options\n",
-         0},
+        {"nothing to filter", {"--logo", "pipe_logo.bmp"}, frameBytes, 1, kNothingToFilter, 0},
         {"an empty input",
          {"--raw", "4x3", "--logo", "pipe_logo.bmp"},
          "",
@@ -360,6 +364,16 @@ TEST_F(RunnerPipe, ErrorsEndTheRunWithTheirMessageAndNoFrameAfterThem) {
             EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(framesOf(run.out), std::vector<Frame>(c.framesWritten, plainFrame()))
             << "the frames before the failure, untouched";
+    }
+}
+
+TEST_F(RunnerPipe, HelpListsTheOptionsOnStdout) {
+    for (const char *help : {"--help", "-h"}) {
+        SCOPED_TRACE(help);
+        const ProgramRun run = runRunner({"--raw", "4x3", help}, "");
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out.rfind("usage: runner", 0), 0u) << run.out;
+        EXPECT_EQ(run.err, "");
     }
 }
 
