@@ -11,19 +11,37 @@ std::string runnerUsage(FilterSource source) {
     const std::string runner = file ? "runner MODULE.vdf" : "runner";
     std::string usage = "usage: " + runner + " [options] [INPUT.bmp OUTPUT.bmp]...\n";
     usage += "       " + runner + " [options] --raw WIDTHxHEIGHT <frames.bgr0 >filtered.bgr0\n";
+    if (!file)
+        usage += "       " + runner + " [options] --input IN --output OUT\n";
     usage += file ? "Loads a filter module as the host does, creates one instance of its filter\n"
                   : "Creates one instance of the Tavrel filter, linked into this program,\n";
-    usage += "and runs one rendering pass over the frames: BMP files, each filtered into its\n"
-             "output (32-bit BMP), or raw video.\n"
-             "Frames:\n"
+    usage +=
+        file ? "and runs one rendering pass over the frames: BMP files, each filtered into its\n"
+               "output (32-bit BMP), or raw video.\n"
+             : "and runs one rendering pass over the frames: BMP files, each filtered into its\n"
+               "output (32-bit BMP), raw video, or a video file.\n";
+    usage += "Frames:\n"
              "  --raw WxH           raw video between pipes: frames of W x H pixels, top row\n"
              "                      first, read from stdin and written to stdout; 4 bytes a\n"
              "                      pixel, blue, green, red and one that carries no colour\n"
              "                      (ffmpeg's -f rawvideo -pix_fmt bgr0). The filter writes\n"
              "                      0 or the logo's alpha there, which bgr0 has ffmpeg ignore\n"
              "  --first-frame N     source frame number of the first frame (default 0)\n"
-             "  --quiet             no progress line on stderr\n"
-             "Settings: script lines first, then each named setting changes one argument of\n"
+             "  --quiet             no progress line on stderr\n";
+    if (!file)
+        usage +=
+            "Video files (read and written with FFmpeg's libraries):\n"
+            "  --input IN          any file FFmpeg reads: the filter runs on every frame of\n"
+            "                      its first video stream\n"
+            "  --output OUT        the file written, its format from its extension (.mp4,\n"
+            "                      .mkv, .mov ...): the filtered video, every other stream of\n"
+            "                      IN copied; only pixels the filter changed are re-encoded\n"
+            "                      from the filter's colours, the others stay as decoded\n"
+            "  --codec NAME        the video encoder (default libx264, at crf 18, preset\n"
+            "                      medium); it gets IN's pixel format where it takes it\n"
+            "  --codec-option K=V  an option of the encoder, such as crf=20 or\n"
+            "                      preset=fast; repeatable\n";
+    usage += "Settings: script lines first, then each named setting changes one argument of\n"
              "the filter's Config line; the others keep their values, or the filter's defaults:\n"
              "  --script LINE       replay a script line such as Config(...) on the instance\n"
              "  --logo PATH         logo image: a 24-bit BMP as the filter reads it, or a PNG,\n"
@@ -48,7 +66,9 @@ std::string runnerUsage(FilterSource source) {
                  "  --preview-frame N   ... or the input frame of source frame number N\n";
     usage += "  --except-throws     errors are thrown through the module, as the host does\n"
              "Exit status: 0 done; 1 the run failed (its message on stderr, no frame written\n"
-             "after the failure); 2 a bad command line.\n";
+             "after the failure";
+    usage += file ? "" : ", no OUT written or changed";
+    usage += "); 2 a bad command line.\n";
     return usage;
 }
 
@@ -97,6 +117,35 @@ bool parseNamedSetting(const NamedSettingOption &option, const char *text, Runne
     return true;
 }
 
+// KEY=VALUE, the key not empty.
+bool parseCodecOption(const char *text, RunnerOptions &options, std::string &error) {
+    const char *equals = std::strchr(text, '=');
+    if (!equals || equals == text) {
+        error = std::string("--codec-option: not KEY=VALUE: ") + text;
+        return false;
+    }
+    options.codecOptions.emplace_back(std::string(text, equals), equals + 1);
+    return true;
+}
+
+bool checkMediaOptions(const RunnerOptions &options, bool codecGiven,
+                       const std::vector<std::string> &frames, std::string &error) {
+    const bool input = !options.mediaInput.empty(), output = !options.mediaOutput.empty();
+    if (input != output) {
+        error = input ? "--input needs --output" : "--output needs --input";
+        return false;
+    }
+    if (!input && (codecGiven || !options.codecOptions.empty())) {
+        error = "--codec and --codec-option go with --input and --output";
+        return false;
+    }
+    if (input && (options.rawWidth > 0 || !frames.empty())) {
+        error = "--input takes its frames from the file: no --raw or BMP files with it";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool parseCommandLine(int argc, char **argv, FilterSource source, RunnerOptions &options,
@@ -108,6 +157,8 @@ bool parseCommandLine(int argc, char **argv, FilterSource source, RunnerOptions 
     }
     std::vector<std::string> frames;
     const bool needsModule = source == FilterSource::ModuleFile;
+    const bool media = source == FilterSource::LinkedIn;
+    bool codecGiven = false;
     for (int k = 1; k < argc; ++k) {
         const char *argument = argv[k];
         const bool hasValue = k + 1 < argc;
@@ -124,6 +175,16 @@ bool parseCommandLine(int argc, char **argv, FilterSource source, RunnerOptions 
             }
         } else if (std::strcmp(argument, "--raw") == 0 && hasValue) {
             if (!parseFrameSize(argv[++k], options, error))
+                return false;
+        } else if (std::strcmp(argument, "--input") == 0 && hasValue && media) {
+            options.mediaInput = argv[++k];
+        } else if (std::strcmp(argument, "--output") == 0 && hasValue && media) {
+            options.mediaOutput = argv[++k];
+        } else if (std::strcmp(argument, "--codec") == 0 && hasValue && media) {
+            options.codec = argv[++k];
+            codecGiven = true;
+        } else if (std::strcmp(argument, "--codec-option") == 0 && hasValue && media) {
+            if (!parseCodecOption(argv[++k], options, error))
                 return false;
         } else if (std::strcmp(argument, "--quiet") == 0) {
             options.quiet = true;
@@ -158,6 +219,8 @@ bool parseCommandLine(int argc, char **argv, FilterSource source, RunnerOptions 
         error = "no module given";
         return false;
     }
+    if (!checkMediaOptions(options, codecGiven, frames, error))
+        return false;
     if (options.rawWidth > 0 && !frames.empty()) {
         error = "--raw takes its frames from stdin: no BMP files with it (" + frames.front() + ")";
         return false;
@@ -183,6 +246,6 @@ bool parseCommandLine(int argc, char **argv, FilterSource source, RunnerOptions 
 }
 
 bool hasWork(const RunnerOptions &options) {
-    return options.rawWidth > 0 || !options.inputs.empty() || options.describe ||
-           options.printScript || options.configure;
+    return options.rawWidth > 0 || !options.inputs.empty() || !options.mediaInput.empty() ||
+           options.describe || options.printScript || options.configure;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Where the runner's filter comes from: a module file named first on the command line (the
@@ -27,6 +28,10 @@ struct RunnerOptions {
     bool exceptThrows = false;
     std::vector<std::string> inputs; // paired with outputs
     std::vector<std::string> outputs;
+    std::string mediaInput; // a video file filtered into mediaOutput, when set
+    std::string mediaOutput;
+    std::string codec = "libx264";
+    std::vector<std::pair<std::string, std::string>> codecOptions; // key, value; in order
 };
 
 std::string runnerUsage(FilterSource source);

@@ -11,8 +11,31 @@
 #include <fcntl.h>
 #include <io.h>
 #endif
+#ifdef __linux__
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 namespace {
+
+#ifdef __linux__
+// A frame is megabytes; the 64 KiB a pipe holds by default would wake both ends a hundred
+// times for each one.
+void enlargePipeBuffer(std::FILE *file) {
+    const int fd = fileno(file);
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode))
+        return;
+    long size = 1 << 20;
+    if (std::FILE *limit = std::fopen("/proc/sys/fs/pipe-max-size", "r")) {
+        long maximum = 0;
+        if (std::fscanf(limit, "%ld", &maximum) == 1 && maximum < size)
+            size = maximum;
+        std::fclose(limit);
+    }
+    fcntl(fd, F_SETPIPE_SZ, static_cast<int>(size)); // a smaller buffer still works
+}
+#endif
 
 std::size_t rawFrameBytes(const FrameStream &stream) {
     return static_cast<std::size_t>(stream.rawWidth) * stream.rawHeight * 4;
@@ -60,6 +83,10 @@ FrameStream rawVideoStream(std::FILE *in, std::FILE *out, int32_t width, int32_t
     _setmode(_fileno(in), _O_BINARY);
     _setmode(_fileno(out), _O_BINARY);
 #endif
+#ifdef __linux__
+    enlargePipeBuffer(in);
+    enlargePipeBuffer(out);
+#endif
     FrameStream stream;
     stream.rawIn = in;
     stream.rawOut = out;
@@ -97,9 +124,10 @@ bool readPreviewFrame(FrameStream &stream, std::size_t index, FrameImage &frame,
     return true;
 }
 
-bool writeFilteredFrame(FrameStream &stream, const FrameImage &frame, std::string &error) {
+bool writeFilteredFrame(const FrameStream &stream, std::size_t index, const FrameImage &frame,
+                        std::string &error) {
     if (!stream.rawIn)
-        return writeBmp(stream.outputs[stream.next - 1], frame, 32, error);
+        return writeBmp(stream.outputs[index], frame, 32, error);
     // Flushed frame by frame, so that the next program in the pipe gets each one at once.
     std::string reason;
     if (!writeFully(stream.rawOut, frame.pixels.data(), rawFrameBytes(stream), reason)) {

@@ -29,7 +29,8 @@ struct FrameStream {
 
 FrameStream bmpFileStream(const std::vector<std::string> &inputs,
                           const std::vector<std::string> &outputs);
-// Switches both files to binary mode, where the platform has text mode.
+// Switches both files to binary mode, where the platform has text mode, and asks for larger
+// buffers on those that are pipes, where the system allows it.
 FrameStream rawVideoStream(std::FILE *in, std::FILE *out, int32_t width, int32_t height);
 
 // The next frame; false at the end of the stream (error left empty) or on a failure. A raw
@@ -42,5 +43,7 @@ bool readNextFrame(FrameStream &stream, FrameImage &frame, std::string &error);
 bool readPreviewFrame(FrameStream &stream, std::size_t index, FrameImage &frame,
                       std::string &error);
 
-// Writes the frame that the last readNextFrame delivered, once filtered.
-bool writeFilteredFrame(FrameStream &stream, const FrameImage &frame, std::string &error);
+// Writes frame number index of the stream (counting from 0), once filtered. Reading and writing
+// may run on two threads at once.
+bool writeFilteredFrame(const FrameStream &stream, std::size_t index, const FrameImage &frame,
+                        std::string &error);

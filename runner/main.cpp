@@ -11,6 +11,11 @@
 #include "runner/preview_window.h"
 #include "runner/settings_advice.h"
 
+#ifndef _WIN32
+#include "runner/interrupt_watch.h"
+#include "runner/media_job.h"
+#endif
+
 #include <csignal>
 #include <cstdio>
 
@@ -99,7 +104,21 @@ int driveInstance(HostSession &session, const RunnerOptions &options) {
         std::fprintf(texts, "%s\n", filterScriptLine(session).c_str());
     std::fflush(texts);
 
-    ProgressLine progress = startProgress(stderr, ProgressClock::now());
+#ifndef _WIN32
+    if (!options.mediaInput.empty()) {
+        const MediaJobResult result = runMediaJob(session, options);
+        if (result.done) {
+            reportMessageBoxes();
+            return 0;
+        }
+        if (result.interruptedBy == 0)
+            return failRun(session, result.error);
+        std::fprintf(stderr, "runner: interrupted; %s is left as it was\n",
+                     options.mediaOutput.c_str());
+        endBySignal(result.interruptedBy);
+    }
+#endif
+    ProgressLine progress = startProgress(stderr, ProgressClock::now(), 0, isTerminal(stderr));
     if (!filterFrames(session, stream, options.firstSourceFrame,
                       options.quiet ? nullptr : &progress, stderr, error))
         return failRun(session, error);

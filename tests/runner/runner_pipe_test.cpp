@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -391,7 +392,8 @@ TEST_F(RunnerPipe, TheConvertedImagesGoWithTheRun) {
 // --save-bmp makes the BMPs of a host user: the image's colours, and the mask from its alpha in
 // all three channels, pixel for pixel as the PNG was written; and says the line that uses them.
 TEST_F(RunnerPipe, SavesTheBmpsAnImageConvertsIntoAndTheirScriptLine) {
-    const std::string folder = fileBesideTestProgram("pipe_saved");
+    // In the test's own folder: runs of this program under each kernel set go side by side.
+    const std::string folder = std::filesystem::current_path().string() + kSeparator + "pipe_saved";
     const std::string logo = folder + kSeparator + "pipe_alpha.bmp";
     const std::string mask = folder + kSeparator + "pipe_alpha-mask.bmp";
     std::remove(logo.c_str());

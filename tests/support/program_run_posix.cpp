@@ -5,16 +5,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 namespace {
 
-// Files, not pipes: nothing can block while the program runs.
-// Named after this process: test programs of one folder run side by side in one directory.
-std::string scratchFile(const char *what) {
-    return "program_run_" + std::to_string(getpid()) + "_" + what;
+// Files, not pipes: nothing can block while the program runs. Named after this process and
+// the run: test programs of one folder run side by side in one directory, and a test may start
+// programs from several threads at once.
+std::string scratchFile(unsigned run, const char *what) {
+    return "program_run_" + std::to_string(getpid()) + "_" + std::to_string(run) + "_" + what;
 }
 
 std::string contents(const char *path) {
@@ -28,8 +31,11 @@ std::string contents(const char *path) {
 
 ProgramRun runProgram(const std::vector<std::string> &command, const std::string &input,
                       Output output) {
-    const std::string inPath = scratchFile("in.bin"), outPath = scratchFile("out.bin"),
-                      errPath = scratchFile("err.txt");
+    static std::atomic<unsigned> runs{0};
+    const unsigned number = runs++;
+    const std::string inPath = scratchFile(number, "in.bin"),
+                      outPath = scratchFile(number, "out.bin"),
+                      errPath = scratchFile(number, "err.txt");
     std::ofstream(inPath.c_str(), std::ios::binary) << input;
     std::vector<char *> argv;
     for (const std::string &argument : command)
@@ -60,6 +66,8 @@ ProgramRun runProgram(const std::vector<std::string> &command, const std::string
     if (output == Output::File)
         run.out = contents(outPath.c_str());
     run.err = contents(errPath.c_str());
+    for (const std::string &path : {inPath, outPath, errPath})
+        std::remove(path.c_str());
     return run;
 }
 

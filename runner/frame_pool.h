@@ -1,0 +1,23 @@
+#pragma once
+
+// Frames of one format and size whose memory is used again once the last holder of a frame lets
+// it go: a new block of megabytes for each frame would be zeroed page by page by the kernel.
+
+#include "runner/media_handles.h"
+
+struct FramePool {
+    BufferPoolPtr buffers;
+    AVPixelFormat format = AV_PIX_FMT_NONE;
+    int width = 0;
+    int height = 0;
+    int pitches[4] = {};
+    size_t planeSizes[4] = {};
+};
+
+bool openFramePool(FramePool &pool, AVPixelFormat format, int width, int height);
+
+// A frame with its buffers, or null without memory.
+FramePtr newFrame(FramePool &pool);
+
+// A copy of picture's pixels and properties in a frame of the pool (picture's format and size).
+FramePtr copyFrame(FramePool &pool, const AVFrame &picture);

@@ -1,0 +1,396 @@
+#include "runner/media_output.h"
+
+#include "runner/media_log.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string systemErrorText(int code) {
+    return std::strerror(code);
+}
+
+// The folder and the name of a path.
+std::pair<std::string, std::string> splitPath(const std::string &path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// An output that is a link to a file is written where the link points, as writing through it
+// would.
+std::string finalPathOf(const std::string &path) {
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+        return path;
+    char *resolved = realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return path;
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+// The permissions of the file it replaces, or those a new file gets.
+mode_t outputMode(const std::string &path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0)
+        return status.st_mode & 07777;
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+bool createTemporaryFile(MediaOutput &output, std::string &error) {
+    const auto [folder, name] = splitPath(output.path);
+    std::string pattern = folder + "/" + name + ".XXXXXX.part";
+    const int fd = mkstemps(pattern.data(), 5);
+    if (fd < 0) {
+        error = "cannot write to " + folder + ": " + systemErrorText(errno);
+        return false;
+    }
+    output.temporaryPath = pattern;
+    fchmod(fd, outputMode(output.path));
+    close(fd);
+    return true;
+}
+
+// A stream copied keeps its codec tag where the container knows it for that codec.
+void setCopiedTag(const AVOutputFormat &container, const AVCodecParameters &from,
+                  AVCodecParameters &to) {
+    unsigned int tag = 0;
+    if (!container.codec_tag ||
+        av_codec_get_id(container.codec_tag, from.codec_tag) == from.codec_id ||
+        !av_codec_get_tag2(container.codec_tag, from.codec_id, &tag))
+        to.codec_tag = from.codec_tag;
+    else
+        to.codec_tag = 0;
+}
+
+bool copyStreamSideData(const AVStream &from, AVStream &to, bool displayMatrixOnly) {
+    for (int k = 0; k < from.nb_side_data; ++k) {
+        const AVPacketSideData &data = from.side_data[k];
+        if (displayMatrixOnly && data.type != AV_PKT_DATA_DISPLAYMATRIX)
+            continue;
+        uint8_t *copy = av_stream_new_side_data(&to, data.type, data.size);
+        if (!copy)
+            return false;
+        std::memcpy(copy, data.data, data.size);
+    }
+    return true;
+}
+
+std::string streamText(const AVStream &stream) {
+    const char *type = av_get_media_type_string(stream.codecpar->codec_type);
+    return "stream " + std::to_string(stream.index) + " (" + (type ? type : "unknown") + ", " +
+           avcodec_get_name(stream.codecpar->codec_id) + ")";
+}
+
+bool addCopiedStream(MediaOutput &output, const AVStream &from, std::vector<std::string> &warnings,
+                     std::string &error) {
+    AVFormatContext &container = *output.format;
+    const AVMediaType type = from.codecpar->codec_type;
+    if ((type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_VIDEO &&
+         type != AVMEDIA_TYPE_SUBTITLE && type != AVMEDIA_TYPE_DATA &&
+         type != AVMEDIA_TYPE_ATTACHMENT) ||
+        avformat_query_codec(container.oformat, from.codecpar->codec_id, FF_COMPLIANCE_NORMAL) ==
+            0) {
+        warnings.push_back("runner: warning: " + streamText(from) +
+                           " is left out: " + container.oformat->name + " files cannot hold it");
+        return true;
+    }
+    AVStream *to = avformat_new_stream(&container, nullptr);
+    if (!to || avcodec_parameters_copy(to->codecpar, from.codecpar) < 0 ||
+        av_dict_copy(&to->metadata, from.metadata, 0) < 0 ||
+        !copyStreamSideData(from, *to, false)) {
+        error = "no memory for the streams of " + output.path;
+        return false;
+    }
+    setCopiedTag(*container.oformat, *from.codecpar, *to->codecpar);
+    to->time_base = from.time_base;
+    to->disposition = from.disposition;
+    to->avg_frame_rate = from.avg_frame_rate;
+    to->r_frame_rate = from.r_frame_rate;
+    to->sample_aspect_ratio = from.sample_aspect_ratio;
+    output.streamOf[from.index] = to->index;
+    return true;
+}
+
+bool openEncoder(MediaOutput &output, const MediaInput &input, const AVCodec &codec,
+                 const PictureFormat &picture, const std::vector<CodecOption> &options,
+                 std::string &error) {
+    AVCodecContext *encoder = avcodec_alloc_context3(&codec);
+    output.encoder.reset(encoder);
+    if (!encoder) {
+        error = "no memory for the encoder";
+        return false;
+    }
+    const AVStream &video = *input.video;
+    encoder->width = picture.width;
+    encoder->height = picture.height;
+    encoder->pix_fmt = picture.pixelFormat;
+    encoder->colorspace = picture.matrix;
+    encoder->color_range = picture.range;
+    encoder->color_primaries = picture.primaries;
+    encoder->color_trc = picture.transfer;
+    encoder->chroma_sample_location = picture.chromaLocation;
+    encoder->sample_aspect_ratio =
+        av_guess_sample_aspect_ratio(input.format.get(), input.video, nullptr);
+    // The input's own time base keeps every picture's time as it was.
+    encoder->time_base = video.time_base;
+    encoder->framerate = av_guess_frame_rate(input.format.get(), input.video, nullptr);
+    encoder->thread_count = 0;
+    if (output.format->oformat->flags & AVFMT_GLOBALHEADER)
+        encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+
+    AVDictionary *settings = nullptr;
+    if (std::strcmp(codec.name, "libx264") == 0) {
+        av_dict_set(&settings, "crf", "18", 0);
+        av_dict_set(&settings, "preset", "medium", 0);
+    }
+    for (const CodecOption &option : options)
+        av_dict_set(&settings, option.first.c_str(), option.second.c_str(), 0);
+    clearLoggedError();
+    const int result = avcodec_open2(encoder, &codec, &settings);
+    const AVDictionaryEntry *unknown = av_dict_get(settings, "", nullptr, AV_DICT_IGNORE_SUFFIX);
+    const std::string unknownKey = unknown ? unknown->key : "";
+    av_dict_free(&settings);
+    if (result < 0) {
+        error =
+            "cannot open the encoder " + std::string(codec.name) + ": " + mediaErrorText(result);
+        return false;
+    }
+    if (!unknownKey.empty()) {
+        error =
+            "--codec-option " + unknownKey + ": the encoder " + codec.name + " has no such option";
+        return false;
+    }
+    return true;
+}
+
+bool addEncodedStream(MediaOutput &output, const MediaInput &input, std::string &error) {
+    AVStream *to = avformat_new_stream(output.format.get(), nullptr);
+    const AVStream &from = *input.video;
+    if (!to || avcodec_parameters_from_context(to->codecpar, output.encoder.get()) < 0 ||
+        av_dict_copy(&to->metadata, from.metadata, 0) < 0 || !copyStreamSideData(from, *to, true)) {
+        error = "no memory for the streams of " + output.path;
+        return false;
+    }
+    av_dict_set(&to->metadata, "encoder", nullptr, 0); // of the input's video, not this one
+    to->time_base = output.encoder->time_base;
+    to->disposition = from.disposition;
+    to->avg_frame_rate = from.avg_frame_rate;
+    to->r_frame_rate = from.r_frame_rate;
+    to->sample_aspect_ratio = output.encoder->sample_aspect_ratio;
+    output.video = to;
+    output.streamOf[from.index] = to->index;
+    return true;
+}
+
+bool copyChapters(AVFormatContext &to, const AVFormatContext &from) {
+    for (unsigned k = 0; k < from.nb_chapters; ++k) {
+        const AVChapter &chapter = *from.chapters[k];
+        AVChapter *copy = static_cast<AVChapter *>(av_mallocz(sizeof(AVChapter)));
+        if (!copy)
+            return false;
+        copy->id = chapter.id;
+        copy->time_base = chapter.time_base;
+        copy->start = chapter.start;
+        copy->end = chapter.end;
+        if (av_dict_copy(&copy->metadata, chapter.metadata, 0) < 0 ||
+            av_dynarray_add_nofree(&to.chapters, reinterpret_cast<int *>(&to.nb_chapters), copy) <
+                0) {
+            av_dict_free(&copy->metadata);
+            av_free(copy);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writePacket(MediaOutput &output, AVPacket &packet, AVRational timeBase, int stream,
+                 std::string &error) {
+    std::lock_guard<std::mutex> lock(output.writing);
+    packet.stream_index = stream;
+    packet.pos = -1;
+    av_packet_rescale_ts(&packet, timeBase, output.format->streams[stream]->time_base);
+    const int result = av_interleaved_write_frame(output.format.get(), &packet);
+    if (result < 0) {
+        error = "cannot write " + output.path + ": " + mediaErrorText(result);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool chooseEncoder(const std::string &name, AVPixelFormat input, const AVCodec *&codec,
+                   AVPixelFormat &format, std::string &note, std::string &error) {
+    codec = avcodec_find_encoder_by_name(name.c_str());
+    if (!codec || codec->type != AVMEDIA_TYPE_VIDEO) {
+        error = "--codec " + name + ": no video encoder of that name (ffmpeg -encoders lists them)";
+        return false;
+    }
+    note.clear();
+    format = input;
+    if (!codec->pix_fmts)
+        return true;
+    for (const AVPixelFormat *offered = codec->pix_fmts; *offered != AV_PIX_FMT_NONE; ++offered)
+        if (*offered == input)
+            return true;
+    const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(input);
+    const bool alpha = descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA);
+    format = avcodec_find_best_pix_fmt_of_list(codec->pix_fmts, input, alpha, nullptr);
+    note = std::string("runner: warning: the encoder ") + codec->name + " cannot take " +
+           av_get_pix_fmt_name(input) + " pictures: they are converted to " +
+           av_get_pix_fmt_name(format);
+    return true;
+}
+
+bool checkOutputIsNotInput(const std::string &input, const std::string &output,
+                           std::string &error) {
+    struct stat in, out;
+    if (input == output || (stat(input.c_str(), &in) == 0 && stat(output.c_str(), &out) == 0 &&
+                            in.st_dev == out.st_dev && in.st_ino == out.st_ino)) {
+        error = "--output " + output + " is the input file";
+        return false;
+    }
+    return true;
+}
+
+bool openMediaOutput(const std::string &path, const MediaInput &input, const AVCodec *codec,
+                     const PictureFormat &picture, const std::vector<CodecOption> &options,
+                     MediaOutput &output, std::vector<std::string> &warnings, std::string &error) {
+    output.path = finalPathOf(path);
+    struct stat status;
+    if (stat(output.path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        error = "--output " + path + " is a folder";
+        return false;
+    }
+    const AVOutputFormat *container = av_guess_format(nullptr, path.c_str(), nullptr);
+    if (!container || (container->flags & AVFMT_NOFILE)) {
+        error = "--output " + path + ": no video file format has that name's extension";
+        return false;
+    }
+    AVFormatContext *format = nullptr;
+    if (avformat_alloc_output_context2(&format, container, nullptr, nullptr) < 0) {
+        error = "no memory for " + path;
+        return false;
+    }
+    output.format.reset(format);
+    if (!openEncoder(output, input, *codec, picture, options, error))
+        return false;
+    output.streamOf.assign(input.format->nb_streams, -1);
+    for (unsigned k = 0; k < input.format->nb_streams; ++k) {
+        const AVStream &stream = *input.format->streams[k];
+        if (&stream == input.video ? !addEncodedStream(output, input, error)
+                                   : !addCopiedStream(output, stream, warnings, error))
+            return false;
+    }
+    if (av_dict_copy(&format->metadata, input.format->metadata, 0) < 0 ||
+        !copyChapters(*format, *input.format)) {
+        error = "no memory for the metadata of " + path;
+        return false;
+    }
+    av_dict_set(&format->metadata, "encoder", nullptr, 0);
+
+    if (!createTemporaryFile(output, error))
+        return false;
+    clearLoggedError();
+    int result = avio_open(&format->pb, output.temporaryPath.c_str(), AVIO_FLAG_WRITE);
+    if (result >= 0) {
+        clearLoggedError();
+        result = avformat_write_header(format, nullptr);
+    }
+    if (result < 0) {
+        error = "cannot write " + path + ": " + mediaErrorText(result);
+        discardMediaOutput(output);
+        return false;
+    }
+    return true;
+}
+
+bool writeCopiedPacket(MediaOutput &output, const MediaInput &input, AVPacket &packet,
+                       std::string &error) {
+    const int stream = output.streamOf[packet.stream_index];
+    if (stream < 0)
+        return true;
+    return writePacket(output, packet, input.format->streams[packet.stream_index]->time_base,
+                       stream, error);
+}
+
+bool encodePicture(MediaOutput &output, const AVFrame *picture, std::string &error) {
+    AVCodecContext *encoder = output.encoder.get();
+    clearLoggedError();
+    int result = avcodec_send_frame(encoder, picture);
+    if (result < 0) {
+        error = "the encoder " + std::string(encoder->codec->name) +
+                " failed: " + mediaErrorText(result);
+        return false;
+    }
+    PacketPtr packet(av_packet_alloc());
+    if (!packet) {
+        error = "no memory for a packet";
+        return false;
+    }
+    for (;;) {
+        result = avcodec_receive_packet(encoder, packet.get());
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
+            return true;
+        if (result < 0) {
+            error = "the encoder " + std::string(encoder->codec->name) +
+                    " failed: " + mediaErrorText(result);
+            return false;
+        }
+        if (!writePacket(output, *packet, encoder->time_base, output.video->index, error))
+            return false;
+    }
+}
+
+bool finishMediaOutput(MediaOutput &output, std::string &error) {
+    AVFormatContext &format = *output.format;
+    clearLoggedError();
+    int result = av_write_trailer(&format);
+    if (result >= 0 && format.pb->error < 0)
+        result = format.pb->error;
+    if (result >= 0)
+        result = avio_closep(&format.pb);
+    if (result < 0) {
+        error = "cannot write " + output.path + ": " + mediaErrorText(result);
+        discardMediaOutput(output);
+        return false;
+    }
+    // On the disk before it takes the name: a crash must not leave a truncated output.
+    const int fd = open(output.temporaryPath.c_str(), O_RDONLY);
+    const bool synced = fd >= 0 && fsync(fd) == 0;
+    const int syncError = errno;
+    if (fd >= 0)
+        close(fd);
+    if (!synced || rename(output.temporaryPath.c_str(), output.path.c_str()) != 0) {
+        error = "cannot write " + output.path + ": " + systemErrorText(synced ? errno : syncError);
+        discardMediaOutput(output);
+        return false;
+    }
+    output.temporaryPath.clear();
+    return true;
+}
+
+void discardMediaOutput(MediaOutput &output) {
+    if (output.format && output.format->pb)
+        avio_closep(&output.format->pb);
+    if (!output.temporaryPath.empty())
+        unlink(output.temporaryPath.c_str());
+    output.temporaryPath.clear();
+}

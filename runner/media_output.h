@@ -1,0 +1,56 @@
+#pragma once
+
+// The file a media job writes: the filtered video through an encoder, every other stream of the
+// input copied with its timing, the container's and the streams' metadata carried over. It is
+// written to a temporary file beside the output, which takes the output's name only once all
+// of it is written; a failed or interrupted job removes it and leaves any earlier output as it
+// was.
+
+#include "runner/media_handles.h"
+#include "runner/media_input.h"
+#include "runner/picture_conversion.h"
+
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+using CodecOption = std::pair<std::string, std::string>; // key, value
+
+// The video encoder named, and the pixel format it gets: the input's where it takes that, the
+// nearest one it takes otherwise (note then says so).
+bool chooseEncoder(const std::string &name, AVPixelFormat input, const AVCodec *&codec,
+                   AVPixelFormat &format, std::string &note, std::string &error);
+
+// False when output names the input file, by its text or as the same file.
+bool checkOutputIsNotInput(const std::string &input, const std::string &output, std::string &error);
+
+struct MediaOutput {
+    std::string path;          // where the output ends up
+    std::string temporaryPath; // where it is written until then
+    OutputPtr format;
+    CodecContextPtr encoder;
+    AVStream *video = nullptr;
+    std::vector<int> streamOf; // for each input stream, its output stream; -1 left out
+    std::mutex writing;        // packets come from the encoder's thread and the input's
+};
+
+// Creates the streams, opens the encoder with its options (one it does not know is an
+// error), creates the temporary file and writes the header. Streams the container cannot hold
+// are left out, each with a line in warnings.
+bool openMediaOutput(const std::string &path, const MediaInput &input, const AVCodec *codec,
+                     const PictureFormat &picture, const std::vector<CodecOption> &options,
+                     MediaOutput &output, std::vector<std::string> &warnings, std::string &error);
+
+// A packet of an input stream other than the video, written as it is.
+bool writeCopiedPacket(MediaOutput &output, const MediaInput &input, AVPacket &packet,
+                       std::string &error);
+
+// Hands a picture to the encoder (null: the end of the video) and writes what it gives back.
+bool encodePicture(MediaOutput &output, const AVFrame *picture, std::string &error);
+
+// The trailer, then the file flushed to the disk and renamed to its final name.
+bool finishMediaOutput(MediaOutput &output, std::string &error);
+
+// Removes the temporary file.
+void discardMediaOutput(MediaOutput &output);
