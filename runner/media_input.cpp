@@ -51,6 +51,16 @@ void noteDataEnd(const MediaInput &input, const AVPacket &packet, ReadingProgres
         progress.dataEnd = end;
 }
 
+// Data the decoder refuses ends the run: the rest of the video would be missing or garbled.
+std::string decodeFailure(const MediaInput &input, const ReadingProgress &progress, int result) {
+    const std::string reason = mediaErrorText(result);
+    return result == AVERROR_INVALIDDATA
+               ? input.path + " is corrupt: its video cannot be decoded after " +
+                     whereText(input, progress) + ": " + reason
+               : input.path + ": cannot decode the video after " + whereText(input, progress) +
+                     ": " + reason;
+}
+
 // Hands on every picture the decoder has ready. false when the handler stopped or on a failure.
 bool takePictures(MediaInput &input, const MediaInputHandlers &handlers, ReadingProgress &progress,
                   std::string &error) {
@@ -64,14 +74,8 @@ bool takePictures(MediaInput &input, const MediaInputHandlers &handlers, Reading
         const int result = avcodec_receive_frame(input.decoder.get(), picture.get());
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
             return true;
-        if (result == AVERROR_INVALIDDATA) {
-            handlers.warning(input.path + ": corrupt video after " + whereText(input, progress) +
-                             ", skipped: " + mediaErrorText(result));
-            continue;
-        }
         if (result < 0) {
-            error = input.path + ": cannot decode the video after " + whereText(input, progress) +
-                    ": " + mediaErrorText(result);
+            error = decodeFailure(input, progress, result);
             return false;
         }
         // Pictures without a time follow the one before.
@@ -105,12 +109,8 @@ bool decodePacket(MediaInput &input, const AVPacket *packet, const MediaInputHan
                 return false;
             continue;
         }
-        if (result == AVERROR_INVALIDDATA)
-            handlers.warning(input.path + ": corrupt video after " + whereText(input, progress) +
-                             ", skipped: " + mediaErrorText(result));
-        else if (result < 0 && result != AVERROR_EOF) {
-            error = input.path + ": cannot decode the video after " + whereText(input, progress) +
-                    ": " + mediaErrorText(result);
+        if (result < 0 && result != AVERROR_EOF) {
+            error = decodeFailure(input, progress, result);
             return false;
         }
         return takePictures(input, handlers, progress, error);

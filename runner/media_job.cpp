@@ -9,6 +9,7 @@
 #include "runner/picture_conversion.h"
 #include "runner/pipeline.h"
 #include "runner/progress_line.h"
+#include "runner/settings_advice.h"
 
 extern "C" {
 #include <libavutil/cpu.h>
@@ -241,10 +242,6 @@ bool openConversions(const MediaInput &input, AVPixelFormat encoderFormat, Conve
         error = "no memory for frames";
         return false;
     }
-    if (!openFramePool(conversions.encodedFrames, encoderFormat, decoded.width, decoded.height)) {
-        error = "no memory for frames";
-        return false;
-    }
     conversions.changeWriter = changeWriterFor(conversions.encoded);
     return true;
 }
@@ -265,6 +262,11 @@ bool chooseEncoding(const RunnerOptions &options, const MediaInput &input, const
     return true;
 }
 
+void warn(const std::string &line) {
+    if (!line.empty())
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 bool startFilterPass(HostSession &session, const PictureFormat &format, std::string &error) {
     setFrameFormat(session, format.width, format.height);
     if (startPass(session))
@@ -274,8 +276,9 @@ bool startFilterPass(HostSession &session, const PictureFormat &format, std::str
     return false;
 }
 
-void runStages(HostSession &session, const RunnerOptions &options, MediaInput &input,
-               MediaOutput &output, Conversions &conversions, Pipeline &pipeline) {
+// Runs every stage until the input ends or one fails; returns the pictures filtered.
+uint64_t runStages(HostSession &session, const RunnerOptions &options, MediaInput &input,
+                   MediaOutput &output, Conversions &conversions, Pipeline &pipeline) {
     ProgressLine progress =
         startProgress(stderr, ProgressClock::now(), input.expectedFrames, isTerminal(stderr));
     ProgressLine *shown = options.quiet ? nullptr : &progress;
@@ -291,6 +294,7 @@ void runStages(HostSession &session, const RunnerOptions &options, MediaInput &i
     printWarnings(pipeline, shown);
     if (shown && !pipeline.failure.failed())
         endProgress(progress, done, ProgressClock::now());
+    return done;
 }
 
 bool runJob(HostSession &session, const RunnerOptions &options, Pipeline &pipeline,
@@ -317,14 +321,24 @@ bool runJob(HostSession &session, const RunnerOptions &options, Pipeline &pipeli
         endPass(session);
         return false;
     }
-    runStages(session, options, input, output, conversions, pipeline);
+    // The Config line of the filter, when it has one, for the warnings.
+    ConfigSettings settings;
+    std::string notConfig;
+    const bool hasSettings = readConfigLine(filterScriptLine(session), settings, notConfig);
+    if (hasSettings)
+        warn(placementWarning(settings, conversions.decoded.width, conversions.decoded.height));
+    const uint64_t done = runStages(session, options, input, output, conversions, pipeline);
     endPass(session);
     if (pipeline.failure.failed()) {
         discardMediaOutput(output);
         error = pipeline.failure.message();
         return false;
     }
-    return finishMediaOutput(output, error);
+    if (!finishMediaOutput(output, error))
+        return false;
+    if (hasSettings)
+        warn(fadeWindowWarning(settings, options.firstSourceFrame, done));
+    return true;
 }
 
 } // namespace

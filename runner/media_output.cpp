@@ -334,6 +334,8 @@ bool writeCopiedPacket(MediaOutput &output, const MediaInput &input, AVPacket &p
 bool encodePicture(MediaOutput &output, const AVFrame *picture, std::string &error) {
     AVCodecContext *encoder = output.encoder.get();
     clearLoggedError();
+    if (picture && picture->pts != AV_NOPTS_VALUE && picture->pkt_duration > 0)
+        output.durations[picture->pts] = picture->pkt_duration;
     int result = avcodec_send_frame(encoder, picture);
     if (result < 0) {
         error = "the encoder " + std::string(encoder->codec->name) +
@@ -353,6 +355,12 @@ bool encodePicture(MediaOutput &output, const AVFrame *picture, std::string &err
             error = "the encoder " + std::string(encoder->codec->name) +
                     " failed: " + mediaErrorText(result);
             return false;
+        }
+        const auto duration = output.durations.find(packet->pts);
+        if (duration != output.durations.end()) {
+            if (packet->duration == 0)
+                packet->duration = duration->second;
+            output.durations.erase(duration);
         }
         if (!writePacket(output, *packet, encoder->time_base, output.video->index, error))
             return false;

@@ -10,6 +10,7 @@
 #include "runner/media_input.h"
 #include "runner/picture_conversion.h"
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -33,6 +34,8 @@ struct MediaOutput {
     AVStream *video = nullptr;
     std::vector<int> streamOf; // for each input stream, its output stream; -1 left out
     std::mutex writing;        // packets come from the encoder's thread and the input's
+    // The durations of the pictures in the encoder, by time stamp: its packets come without.
+    std::map<int64_t, int64_t> durations;
 };
 
 // Creates the streams, opens the encoder with its options (one it does not know is an

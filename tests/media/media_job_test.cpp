@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -27,6 +30,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using Arguments = std::vector<std::string>;
+
+// A command line's words, split at spaces.
+Arguments words(const std::string &line) {
+    std::istringstream in(line);
+    Arguments split;
+    for (std::string word; in >> word;)
+        split.push_back(word);
+    return split;
+}
 
 ProgramRun ffmpeg(const Arguments &arguments, const std::string &input = "") {
     Arguments command = {TAVREL_FFMPEG, "-v", "error", "-nostdin", "-y"};
@@ -126,6 +138,7 @@ struct PixelLayout {
     std::vector<PlaneLayout> planes;
 };
 const PixelLayout kYuv420{"yuv420p", {{0, 0, 1}, {1, 1, 1}, {1, 1, 1}}};
+const PixelLayout kYuv422{"yuv422p", {{0, 0, 1}, {1, 0, 1}, {1, 0, 1}}};
 const PixelLayout kYuv444p10{"yuv444p10le", {{0, 0, 2}, {0, 0, 2}, {0, 0, 2}}};
 const PixelLayout kGbrp{"gbrp", {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}};
 
@@ -140,11 +153,18 @@ std::size_t frameBytes(const PixelLayout &layout, int width, int height) {
 // A 40 x 24 logo, a dark field with a light bar, and a mask that opens from left to right.
 const char kLogo[] = "media_logo.bmp";
 const char kMask[] = "media_mask.bmp";
+const char kPngLogo[] = "media_logo.png"; // the logo with the mask as its alpha
 constexpr int32_t kLogoWidth = 40, kLogoHeight = 24;
 
 class MediaJob : public ::testing::Test {
   protected:
+    // Everything in a folder of the test's own, wherever it was started from.
     static void SetUpTestSuite() {
+        startedIn() = fs::current_path();
+        scratch() = fs::temp_directory_path() / ("tavrel_media_job_" + std::to_string(getpid()));
+        fs::remove_all(scratch());
+        fs::create_directories(scratch());
+        fs::current_path(scratch());
         std::vector<uint32_t> logo(kLogoWidth * kLogoHeight, 0x1B2A49);
         std::vector<uint32_t> mask(kLogoWidth * kLogoHeight);
         for (int32_t y = 0; y < kLogoHeight; ++y)
@@ -155,13 +175,35 @@ class MediaJob : public ::testing::Test {
             }
         writeBitmap(kLogo, kLogoWidth, kLogoHeight, logo);
         writeBitmap(kMask, kLogoWidth, kLogoHeight, mask);
+        std::vector<uint8_t> rgba(logo.size() * 4);
+        for (std::size_t k = 0; k < logo.size(); ++k) {
+            for (int c = 0; c < 3; ++c) // B, G, R to R, G, B
+                rgba[4 * k + c] = static_cast<uint8_t>(logo[k] >> (16 - 8 * c));
+            rgba[4 * k + 3] = static_cast<uint8_t>(mask[k]);
+        }
+        ASSERT_NE(stbi_write_png(kPngLogo, kLogoWidth, kLogoHeight, 4, rgba.data(), kLogoWidth * 4),
+                  0);
+    }
+
+    static void TearDownTestSuite() {
+        fs::current_path(startedIn());
+        fs::remove_all(scratch());
+    }
+
+    static fs::path &startedIn() {
+        static fs::path path;
+        return path;
+    }
+    static fs::path &scratch() {
+        static fs::path path;
+        return path;
     }
 };
 
 // A fade in over source frames 3 to 5, held at 200 over 6 and 7, a fade out to frame 11.
-const Arguments kFading = {"--logo",     kLogo,     "--mask",     kMask,       "--opacity",
-                           "200",        "--start", "3",          "--fade-in", "3",
-                           "--duration", "2",       "--fade-out", "3"};
+const Arguments kFading = {"--opacity", "200",        "--start", "3",          "--fade-in",
+                           "3",         "--duration", "2",       "--fade-out", "3"};
+const Arguments kBmpLogo = {"--logo", kLogo, "--mask", kMask};
 
 struct Clip {
     std::string path;
@@ -187,16 +229,27 @@ std::string padToWholeBlocks(const std::string &frames, int width, int height) {
     return padded;
 }
 
+// stderr without the notes of logos converted into BMPs, which name a folder of the run's own.
+std::string withoutNotes(const std::string &err) {
+    std::istringstream in(err);
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("runner: note: ", 0) != 0)
+            kept += line + "\n";
+    return kept;
+}
+
 // Every sample of every frame of the runner's lossless output: as decoded from the input where
 // the raw BGR path left its pixel (for a chroma sample, every pixel of its block) unchanged,
 // else as the BGR path's output converted to the format by swscale, as the runner converts it.
 void expectFilteredAsTheBgrPath(const Clip &clip, const PixelLayout &layout,
-                                const Arguments &settings, const std::string &output) {
+                                const std::string &colours, const Arguments &settings,
+                                const std::string &warnings, const std::string &output) {
     Arguments job = {"--quiet", "--input", clip.path, "--output", output, "--codec", "ffv1"};
     job.insert(job.end(), settings.begin(), settings.end());
     const ProgramRun filtered = runRunner(job);
     ASSERT_EQ(filtered.exitCode, 0) << filtered.err;
-    EXPECT_EQ(filtered.err, "");
+    EXPECT_EQ(withoutNotes(filtered.err), warnings);
 
     const std::string size = std::to_string(clip.width) + "x" + std::to_string(clip.height);
     const std::vector<std::string> decoded = decodedFrames(clip.path, {"bgr0", layout.name});
@@ -211,7 +264,7 @@ void expectFilteredAsTheBgrPath(const Clip &clip, const PixelLayout &layout,
     const ProgramRun converted =
         ffmpeg({"-f", "rawvideo", "-pix_fmt", "bgr0", "-s",
                 std::to_string(paddedWidth) + "x" + std::to_string(paddedHeight), "-i", "-", "-vf",
-                "scale=flags=bilinear+accurate_rnd:out_color_matrix=bt601:out_range=tv", "-f",
+                "scale=flags=bilinear+accurate_rnd" + (colours.empty() ? "" : ":" + colours), "-f",
                 "rawvideo", "-pix_fmt", layout.name, "-"},
                padToWholeBlocks(bgrPath.out, clip.width, clip.height));
     ASSERT_EQ(converted.exitCode, 0) << converted.err;
@@ -269,42 +322,63 @@ void expectFilteredAsTheBgrPath(const Clip &clip, const PixelLayout &layout,
 }
 
 TEST_F(MediaJob, WritesTheFilterSChangesAndKeepsEveryOtherSampleAsDecoded) {
+    // Untagged pictures of this size are converted as BT.601, limited range.
+    const std::string sd = "out_color_matrix=bt601:out_range=tv";
     struct Case {
         const char *what;
         Clip clip;
         Arguments encoding;
         PixelLayout layout;
+        std::string colours; // how the BGR path's pictures are converted to the layout
         Arguments placement;
+        std::string warnings = "";
     };
     const std::vector<Case> cases = {
         {"H.264 4:2:0, the logo at odd columns and rows",
          {"media_h264.mkv", 338, 190},
          {"-c:v", "libx264", "-pix_fmt", "yuv420p"},
          kYuv420,
+         sd,
          {"--x", "101", "--y", "51"}},
-        {"an odd size, the logo pulled back into the bottom-right corner",
+        {"an odd size, a PNG logo pulled back into the bottom-right corner",
          {"media_odd.mkv", 337, 189},
          {"-vf", "scale=337:189", "-c:v", "ffv1", "-pix_fmt", "yuv420p"},
          kYuv420,
-         {"--x", "1000", "--y", "1000"}},
+         sd,
+         {"--logo", kPngLogo, "--x", "1000", "--y", "1000"},
+         "runner: warning: the logo (40x24) at 1000,1000 does not fit a 337x189 frame: the filter "
+         "draws it at 297,165\n"},
+        {"4:2:2 tagged BT.709, full range",
+         {"media_422.mkv", 338, 190},
+         {"-c:v", "ffv1", "-pix_fmt", "yuv422p", "-color_range", "pc", "-colorspace", "bt709",
+          "-color_primaries", "bt709", "-color_trc", "bt709"},
+         kYuv422,
+         "out_color_matrix=bt709:out_range=pc",
+         {"--x", "33", "--y", "20"}},
         {"10-bit 4:4:4, numbered from --first-frame 2",
          {"media_444p10.mkv", 338, 190},
          {"-c:v", "ffv1", "-pix_fmt", "yuv444p10le"},
          kYuv444p10,
+         sd,
          {"--x", "7", "--y", "3", "--first-frame", "2"}},
         {"RGB",
          {"media_gbrp.mkv", 338, 190},
          {"-c:v", "ffv1", "-pix_fmt", "gbrp"},
          kGbrp,
+         "",
          {"--x", "200", "--y", "100"}},
     };
-    runAtOnce(cases, [](const Case &c, std::size_t) {
+    runAtOnce(cases, [&](const Case &c, std::size_t) {
         SCOPED_TRACE(c.what);
         makeClip(c.clip.path, std::to_string(c.clip.width) + "x" + std::to_string(c.clip.height),
                  12, c.encoding);
-        Arguments settings = kFading;
+        const bool png =
+            std::find(c.placement.begin(), c.placement.end(), kPngLogo) != c.placement.end();
+        Arguments settings = png ? Arguments{} : kBmpLogo;
+        settings.insert(settings.end(), kFading.begin(), kFading.end());
         settings.insert(settings.end(), c.placement.begin(), c.placement.end());
-        expectFilteredAsTheBgrPath(c.clip, c.layout, settings, "filtered_" + c.clip.path);
+        expectFilteredAsTheBgrPath(c.clip, c.layout, c.colours, settings, c.warnings,
+                                   "filtered_" + c.clip.path);
     });
 }
 
@@ -322,17 +396,18 @@ std::string withoutSideData(const std::string &lines) {
 }
 
 TEST_F(MediaJob, CopiesTheOtherStreamsAndKeepsEveryTimestamp) {
-    const ProgramRun made =
-        ffmpeg({"-f",          "lavfi",   "-i",        "testsrc2=size=338x190:rate=25",
-                "-f",          "lavfi",   "-i",        "sine=frequency=300:sample_rate=44100",
-                "-frames:v",   "12",      "-t",        "0.48",
-                "-c:v",        "libx264", "-pix_fmt",  "yuv420p",
-                "-c:a",        "aac",     "-metadata", "title=Tavrel test",
-                "media_av.mkv"});
+    Arguments making = words("-f lavfi -i testsrc2=size=338x190:rate=25 "
+                             "-f lavfi -i sine=frequency=300:sample_rate=44100 "
+                             "-frames:v 12 -t 0.48 -c:v libx264 -pix_fmt yuv420p -c:a aac "
+                             "-color_primaries bt709 -color_trc bt709 -colorspace bt709 "
+                             "-color_range tv -aspect 16:9");
+    making.insert(making.end(), {"-metadata", "title=Tavrel test", "media_av.mkv"});
+    const ProgramRun made = ffmpeg(making);
     ASSERT_EQ(made.exitCode, 0) << made.err;
     Arguments job = {"--quiet", "--input",       "media_av.mkv", "--output", "media_av_out.mkv",
                      "--codec", "ffv1",          "--x",          "101",      "--y",
                      "51",      "--print-script"};
+    job.insert(job.end(), kBmpLogo.begin(), kBmpLogo.end());
     job.insert(job.end(), kFading.begin(), kFading.end());
     const ProgramRun run = runRunner(job);
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -346,7 +421,8 @@ TEST_F(MediaJob, CopiesTheOtherStreamsAndKeepsEveryTimestamp) {
     const Arguments videoFrames = {"-select_streams", "v", "-show_entries",
                                    "frame=pts,pkt_duration"};
     const Arguments streams = {"-show_entries",
-                               "stream=codec_type,time_base,avg_frame_rate,sample_aspect_ratio:"
+                               "stream=codec_type,time_base,avg_frame_rate,sample_aspect_ratio,"
+                               "color_range,color_space,color_transfer,color_primaries:"
                                "format_tags=title"};
     runAtOnce(std::vector<Arguments>{audioPackets, videoFrames, streams},
               [](const Arguments &shown, std::size_t) {
@@ -363,51 +439,23 @@ TEST_F(MediaJob, CopiesTheOtherStreamsAndKeepsEveryTimestamp) {
 
 TEST_F(MediaJob, AFailedRunSaysWhyAndLeavesTheOutputAsItWas) {
     // A clip; two seconds of video, one file whose container counts its frames and one that
-    // only gives its duration, to be cut in the middle; a file of audio only.
-    const ProgramRun made = ffmpeg({"-f",
-                                    "lavfi",
-                                    "-i",
-                                    "testsrc2=size=338x190:rate=25",
-                                    "-f",
-                                    "lavfi",
-                                    "-i",
-                                    "sine=frequency=300",
-                                    "-map",
-                                    "0",
-                                    "-frames:v",
-                                    "12",
-                                    "-c:v",
-                                    "ffv1",
-                                    "media_clip.mkv",
-                                    "-map",
-                                    "0",
-                                    "-frames:v",
-                                    "50",
-                                    "-c:v",
-                                    "libx264",
-                                    "-movflags",
-                                    "+faststart",
-                                    "media_whole.mp4",
-                                    "-map",
-                                    "0",
-                                    "-frames:v",
-                                    "50",
-                                    "-c:v",
-                                    "libx264",
-                                    "media_whole.mkv",
-                                    "-map",
-                                    "1",
-                                    "-t",
-                                    "0.2",
-                                    "-c:a",
-                                    "aac",
-                                    "media_audio.mka"});
+    // only gives its duration, to be cut in the middle (the first also damaged in the middle);
+    // a file of audio only.
+    const ProgramRun made =
+        ffmpeg(words("-f lavfi -i testsrc2=size=338x190:rate=25 -f lavfi -i sine=frequency=300 "
+                     "-map 0 -frames:v 12 -c:v ffv1 media_clip.mkv "
+                     "-map 0 -frames:v 50 -c:v libx264 -movflags +faststart media_whole.mp4 "
+                     "-map 0 -frames:v 50 -c:v libx264 media_whole.mkv "
+                     "-map 1 -t 0.2 -c:a aac media_audio.mka"));
     ASSERT_EQ(made.exitCode, 0) << made.err;
     for (const char *format : {"mp4", "mkv"}) {
         const std::string bytes = contents(std::string("media_whole.") + format);
         std::ofstream(std::string("media_cut.") + format, std::ios::binary)
             << bytes.substr(0, bytes.size() / 2);
     }
+    std::string damaged = contents("media_whole.mp4"); // a stretch of its video overwritten
+    damaged.replace(damaged.size() / 2, 2000, 2000, '\xff');
+    std::ofstream("media_bad.mp4", std::ios::binary) << damaged;
     std::ofstream("media_notes.txt") << "not a video\n";
     fs::remove("media_link.mkv");
     fs::create_hard_link("media_clip.mkv", "media_link.mkv");
@@ -416,7 +464,7 @@ TEST_F(MediaJob, AFailedRunSaysWhyAndLeavesTheOutputAsItWas) {
     // OUT, in the arguments and the message, stands for a file of each case's own that holds
     // "kept" before the run.
     const std::string kept = "OUT";
-    const Arguments in = {"--logo", kLogo, "--input", "media_clip.mkv"};
+    const Arguments in = {"--logo", kLogo, "--x", "10", "--y", "10", "--input", "media_clip.mkv"};
     const auto job = [&](Arguments more) {
         Arguments arguments = in;
         arguments.insert(arguments.end(), more.begin(), more.end());
@@ -447,13 +495,17 @@ TEST_F(MediaJob, AFailedRunSaysWhyAndLeavesTheOutputAsItWas) {
          1,
          "runner: error: media_audio.mka has no video stream\n"},
         {"an mp4 file cut short",
-         {"--logo", kLogo, "--input", "media_cut.mp4", "--output", kept},
+         {"--logo", kLogo, "--x", "10", "--y", "10", "--input", "media_cut.mp4", "--output", kept},
          1,
          "runner: error: media_cut.mp4 is cut short: its data ends after frame "},
         {"a Matroska file cut short",
-         {"--logo", kLogo, "--input", "media_cut.mkv", "--output", kept},
+         {"--logo", kLogo, "--x", "10", "--y", "10", "--input", "media_cut.mkv", "--output", kept},
          1,
          "runner: error: media_cut.mkv is cut short: its data ends at "},
+        {"an mp4 file with corrupt video",
+         {"--logo", kLogo, "--x", "10", "--y", "10", "--input", "media_bad.mp4", "--output", kept},
+         1,
+         "runner: error: media_bad.mp4 is corrupt: its video cannot be decoded after frame "},
         {"an unknown codec", job({"--output", kept, "--codec", "nosuch"}), 1,
          "runner: error: --codec nosuch: no video encoder of that name (ffmpeg -encoders lists "
          "them)\n"},
@@ -472,6 +524,17 @@ TEST_F(MediaJob, AFailedRunSaysWhyAndLeavesTheOutputAsItWas) {
          1,
          "runner: error: Couldn't load logo bmp file.\n"
          "runner: no logo is set: give --logo PATH, or a Config line that names one\n"},
+        {"a logo that is not there",
+         {"--logo", "media_missing.png", "--input", "media_clip.mkv", "--output", kept},
+         1,
+         "runner: error: Couldn't load logo bmp file.\n"
+         "runner: the logo media_missing.png: cannot open: No such file or directory\n"},
+        {"a logo that is no image",
+         {"--logo", "media_notes.txt", "--input", "media_clip.mkv", "--output", kept},
+         1,
+         "runner: error: Couldn't load logo bmp file.\n"
+         "runner: the logo media_notes.txt is no image the runner knows: the filter reads "
+         "uncompressed 24-bit BMPs\n"},
         {"an output folder that does not exist", job({"--output", "media_none/out.mkv"}), 1,
          "runner: error: cannot write to media_none: No such file or directory\n"},
         {"a folder as output", job({"--output", "media_folder"}), 1,
@@ -542,8 +605,9 @@ TEST_F(MediaJob, CtrlCEndsTheRunWithoutAnOutput) {
         const int err = open("media_interrupt_err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (err < 0 || dup2(err, 2) < 0)
             _exit(127);
-        execl(program.c_str(), program.c_str(), "--quiet", "--logo", kLogo, "--codec", "ffv1",
-              "--input", pipe, "--output", kept.c_str(), static_cast<char *>(nullptr));
+        execl(program.c_str(), program.c_str(), "--quiet", "--logo", kLogo, "--x", "10", "--y",
+              "10", "--codec", "ffv1", "--input", pipe, "--output", kept.c_str(),
+              static_cast<char *>(nullptr));
         _exit(127);
     }
     ASSERT_GT(child, 0);
