@@ -183,6 +183,7 @@ bool prepareConversion(ChangeWriter &writer, int32_t width, int32_t height, std:
     if (writer.converted && writer.areaWidth == width && writer.areaHeight == height)
         return true;
     PictureFormat to = writer.format;
+    to.matrix = conversionMatrixOf(writer.format); // not the one an area of this size would get
     to.width = width;
     to.height = height;
     if (!openAreaConverter(bgrFormat(width, height), to, writer.converter, error))

@@ -19,22 +19,19 @@ bool isHd(const PictureFormat &format) {
 }
 
 // The matrix a conversion of YUV pictures of this format uses, as swscale numbers it.
-int conversionMatrix(const PictureFormat &format) {
-    switch (format.matrix) {
+int swscaleMatrix(const PictureFormat &format) {
+    switch (conversionMatrixOf(format)) {
     case AVCOL_SPC_BT709:
         return SWS_CS_ITU709;
     case AVCOL_SPC_FCC:
         return SWS_CS_FCC;
-    case AVCOL_SPC_BT470BG:
-    case AVCOL_SPC_SMPTE170M:
-        return SWS_CS_ITU601;
     case AVCOL_SPC_SMPTE240M:
         return SWS_CS_SMPTE240M;
     case AVCOL_SPC_BT2020_NCL:
     case AVCOL_SPC_BT2020_CL:
         return SWS_CS_BT2020;
     default:
-        return isHd(format) ? SWS_CS_ITU709 : SWS_CS_ITU601;
+        return SWS_CS_ITU601;
     }
 }
 
@@ -74,7 +71,7 @@ ScalerPtr openScaler(const PictureFormat &from, const PictureFormat &to, int row
     }
     if (!isRgbFormat(from.pixelFormat) || !isRgbFormat(to.pixelFormat)) {
         const PictureFormat &yuv = isRgbFormat(from.pixelFormat) ? to : from;
-        const int *coefficients = sws_getCoefficients(conversionMatrix(yuv));
+        const int *coefficients = sws_getCoefficients(swscaleMatrix(yuv));
         sws_setColorspaceDetails(context, coefficients, isFullRange(from), coefficients,
                                  isFullRange(to), 0, 1 << 16, 1 << 16);
     }
@@ -133,6 +130,21 @@ void forEachChunk(PictureConverter &converter, SlicePool &pool,
 bool isRgbFormat(AVPixelFormat format) {
     const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(format);
     return descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_RGB);
+}
+
+AVColorSpace conversionMatrixOf(const PictureFormat &format) {
+    switch (format.matrix) {
+    case AVCOL_SPC_BT709:
+    case AVCOL_SPC_FCC:
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+    case AVCOL_SPC_SMPTE240M:
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+        return format.matrix;
+    default:
+        return isHd(format) ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+    }
 }
 
 PictureFormat pictureFormatOf(const AVCodecContext &decoder) {

@@ -35,6 +35,11 @@ PictureFormat inPixelFormat(const PictureFormat &from, AVPixelFormat pixelFormat
 
 bool isRgbFormat(AVPixelFormat format);
 
+// The matrix YUV pictures of this format are converted with: their own, or where they carry
+// none, the one players assume for their size (BT.709 for HD, BT.601 below). A part of a
+// picture is converted with the matrix of the whole picture, set from this.
+AVColorSpace conversionMatrixOf(const PictureFormat &format);
+
 // Whole frames go through in chunks of rows, each converted as a picture of its own by one of
 // the converter's swscale contexts, several chunks at once on a pool's threads. A chunk
 // converted again by another converter between the same formats therefore comes out byte for

@@ -91,14 +91,18 @@ template <class Case, class Check> void runAtOnce(const std::vector<Case> &cases
 }
 
 // The video's frames exactly as decoded, none dropped or repeated, in raw pixel formats: one
-// string of frames for each format.
+// string of frames for each format. YUV made RGB with the scale options toRgb, if any.
 std::vector<std::string> decodedFrames(const std::string &file,
-                                       const std::vector<std::string> &formats) {
+                                       const std::vector<std::string> &formats,
+                                       const std::string &toRgb = "") {
     Arguments arguments = {"-i", file};
     const auto raw = [&](std::size_t k) { return file + "." + formats[k] + ".raw"; };
-    for (std::size_t k = 0; k < formats.size(); ++k)
-        arguments.insert(arguments.end(), {"-map", "0:v:0", "-fps_mode", "passthrough", "-f",
-                                           "rawvideo", "-pix_fmt", formats[k], raw(k)});
+    for (std::size_t k = 0; k < formats.size(); ++k) {
+        arguments.insert(arguments.end(), {"-map", "0:v:0", "-fps_mode", "passthrough"});
+        if (formats[k] == "bgr0" && !toRgb.empty())
+            arguments.insert(arguments.end(), {"-vf", "scale=" + toRgb});
+        arguments.insert(arguments.end(), {"-f", "rawvideo", "-pix_fmt", formats[k], raw(k)});
+    }
     const ProgramRun run = ffmpeg(arguments);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::string> frames;
@@ -252,7 +256,11 @@ void expectFilteredAsTheBgrPath(const Clip &clip, const PixelLayout &layout,
     EXPECT_EQ(withoutNotes(filtered.err), warnings);
 
     const std::string size = std::to_string(clip.width) + "x" + std::to_string(clip.height);
-    const std::vector<std::string> decoded = decodedFrames(clip.path, {"bgr0", layout.name});
+    // The same matrix and range both ways.
+    std::string toRgb = colours;
+    for (std::size_t at; (at = toRgb.find("out_")) != std::string::npos;)
+        toRgb.replace(at, 4, "in_");
+    const std::vector<std::string> decoded = decodedFrames(clip.path, {"bgr0", layout.name}, toRgb);
     const std::string &bgrIn = decoded[0];
     const std::string &input = decoded[1];
     Arguments raw = {"--quiet", "--raw", size};
@@ -322,8 +330,10 @@ void expectFilteredAsTheBgrPath(const Clip &clip, const PixelLayout &layout,
 }
 
 TEST_F(MediaJob, WritesTheFilterSChangesAndKeepsEveryOtherSampleAsDecoded) {
-    // Untagged pictures of this size are converted as BT.601, limited range.
+    // Untagged pictures are converted as players take them: BT.601 below HD, BT.709 from it on,
+    // limited range.
     const std::string sd = "out_color_matrix=bt601:out_range=tv";
+    const std::string hd = "out_color_matrix=bt709:out_range=tv";
     struct Case {
         const char *what;
         Clip clip;
@@ -348,6 +358,12 @@ TEST_F(MediaJob, WritesTheFilterSChangesAndKeepsEveryOtherSampleAsDecoded) {
          {"--logo", kPngLogo, "--x", "1000", "--y", "1000"},
          "runner: warning: the logo (40x24) at 1000,1000 does not fit a 337x189 frame: the filter "
          "draws it at 297,165\n"},
+        {"HD 4:2:0, untagged",
+         {"media_hd.mkv", 1280, 96},
+         {"-c:v", "ffv1", "-pix_fmt", "yuv420p"},
+         kYuv420,
+         hd,
+         {"--x", "1001", "--y", "41"}},
         {"4:2:2 tagged BT.709, full range",
          {"media_422.mkv", 338, 190},
          {"-c:v", "ffv1", "-pix_fmt", "yuv422p", "-color_range", "pc", "-colorspace", "bt709",
