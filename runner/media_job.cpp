@@ -292,7 +292,9 @@ uint64_t runStages(HostSession &session, const RunnerOptions &options, MediaInpu
     toFilter.join();
     reader.join();
     printWarnings(pipeline, shown);
-    if (shown && !pipeline.failure.failed())
+    if (shown && pipeline.failure.failed())
+        abandonProgress(progress);
+    else if (shown)
         endProgress(progress, done, ProgressClock::now());
     return done;
 }

@@ -90,6 +90,14 @@ void endProgress(ProgressLine &line, uint64_t frames, ProgressClock::time_point 
         show(line, frames, now, true);
 }
 
+void abandonProgress(ProgressLine &line) {
+    if (line.terminal && line.lastLength > 0) {
+        std::fputc('\n', line.out);
+        std::fflush(line.out);
+        line.lastLength = 0;
+    }
+}
+
 void printAboveProgress(ProgressLine &line, const std::string &text) {
     if (line.terminal && line.lastLength > 0) // the cursor is at the start of the bar
         std::fprintf(line.out, "%*s\r", static_cast<int>(line.lastLength), "");

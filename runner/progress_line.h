@@ -31,6 +31,9 @@ ProgressLine startProgress(std::FILE *out, ProgressClock::time_point now, uint64
                            bool terminal);
 void noteFramesDone(ProgressLine &line, uint64_t frames, ProgressClock::time_point now);
 void endProgress(ProgressLine &line, uint64_t frames, ProgressClock::time_point now);
+// Ends a run that failed: a bar on a terminal stays as it last stood, to say how far the run
+// got, and the cursor goes below it for the message of the failure.
+void abandonProgress(ProgressLine &line);
 
 // A line of its own (a warning, say) printed where the progress line is, which the next update
 // draws again below it.

@@ -104,6 +104,20 @@ TEST(ProgressLine, ShowsNothingForAShortRun) {
     }
 }
 
+// Whatever follows a failed run gets a line of its own, below the bar as it stood.
+TEST(ProgressLine, AFailedRunLeavesTheBarAsItStood) {
+    for (const bool terminal : {true, false}) {
+        ProgressFile out;
+        ASSERT_NE(out.file, nullptr);
+        const ProgressClock::time_point start{};
+        ProgressLine line = startProgress(out.file, start, 0, terminal);
+        noteFramesDone(line, 100, start + seconds(5));
+        abandonProgress(line);
+        EXPECT_EQ(written(out.file), "runner:      100 frames,     20.0 frames/s" +
+                                         std::string(terminal ? "\r\n" : "\n"));
+    }
+}
+
 TEST(ProgressLine, AWarningOnATerminalClearsTheBarFirst) {
     ProgressFile out;
     ASSERT_NE(out.file, nullptr);
