@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -420,11 +421,22 @@ TEST_F(ConfigDialog, IsDrawnOnTheScreen) {
     RecordingPreview preview(record);
     FrameImage shot;
     std::vector<std::pair<int, RECT>> controls; // in the capture's coordinates
+    const auto isBlank = [&](const RECT &r) {
+        std::set<uint32_t> colours;
+        for (int y = r.top; y < r.bottom && y < shot.height; ++y)
+            for (int x = r.left; x < r.right && x < shot.width; ++x)
+                colours.insert(shot.at(x, y));
+        return colours.size() < 2;
+    };
+    // The screen follows the drawing a moment later on a busy machine: looked at again for up
+    // to two seconds.
+    int attempts = 0;
     const Step takeShot = [&](DialogRun &run) {
         RedrawWindow(run.dialog, nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
         RECT frame;
         GetWindowRect(run.dialog, &frame);
+        controls.clear();
         for (HWND child = GetWindow(run.dialog, GW_CHILD); child;
              child = GetWindow(child, GW_HWNDNEXT)) {
             RECT r;
@@ -433,17 +445,17 @@ TEST_F(ConfigDialog, IsDrawnOnTheScreen) {
             controls.push_back({GetDlgCtrlID(child), r});
         }
         shot = captureWindow(run.dialog);
+        const bool anyBlank =
+            std::any_of(controls.begin(), controls.end(),
+                        [&](const auto &control) { return isBlank(control.second); });
+        if (anyBlank && ++attempts < 200)
+            run.again = true;
     };
     configure(&preview, {takeShot, pressKey(VK_ESCAPE)});
 
     ASSERT_EQ(controls.size(), 30u);
-    for (const auto &[id, r] : controls) {
-        std::set<uint32_t> colours;
-        for (int y = r.top; y < r.bottom && y < shot.height; ++y)
-            for (int x = r.left; x < r.right && x < shot.width; ++x)
-                colours.insert(shot.at(x, y));
-        EXPECT_GE(colours.size(), 2u) << "control " << id << " at " << r.left << "," << r.top;
-    }
+    for (const auto &[id, r] : controls)
+        EXPECT_FALSE(isBlank(r)) << "control " << id << " at " << r.left << "," << r.top;
     if (const char *path = std::getenv("TAVREL_DIALOG_SCREENSHOT")) {
         std::string error;
         EXPECT_TRUE(writeBmp(path, shot, 24, error)) << error;
