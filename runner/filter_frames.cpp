@@ -67,7 +67,6 @@ void runFilter(HostSession &session, FrameRotation &rotation, FrameImage frame,
                uint32_t firstSourceFrame) {
     const int32_t width = frame.width;
     const int32_t height = frame.height;
-    const std::size_t errorsBefore = session.errors.size();
     for (uint32_t sourceFrame = firstSourceFrame;; ++sourceFrame) {
         if (frame.width != width || frame.height != height) {
             rotation.fail("frame " + std::to_string(sourceFrame) + " is " +
@@ -75,13 +74,9 @@ void runFilter(HostSession &session, FrameRotation &rotation, FrameImage frame,
                           sizeText(width, height));
             return;
         }
-        const int result = runFrame(session, frame, sourceFrame);
-        if (session.errors.size() != errorsBefore) {
-            rotation.fail(session.errors.back());
-            return;
-        }
-        if (result != 0) {
-            rotation.fail("the filter failed on frame " + std::to_string(sourceFrame));
+        std::string failure;
+        if (!filterFrame(session, frame, sourceFrame, failure)) {
+            rotation.fail(failure);
             return;
         }
         if (!rotation.filtered.push(std::move(frame)) || !rotation.read.pop(frame))

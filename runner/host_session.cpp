@@ -156,6 +156,21 @@ int runFrame(HostSession &session, FrameImage &frame, uint32_t sourceFrame) {
     });
 }
 
+bool filterFrame(HostSession &session, FrameImage &frame, uint32_t sourceFrame,
+                 std::string &failure) {
+    const std::size_t errorsBefore = session.errors.size();
+    const int result = runFrame(session, frame, sourceFrame);
+    if (session.errors.size() != errorsBefore) {
+        failure = session.errors.back();
+        return false;
+    }
+    if (result != 0) {
+        failure = "the filter failed on frame " + std::to_string(sourceFrame);
+        return false;
+    }
+    return true;
+}
+
 void endPass(HostSession &session) {
     if (session.definition.endProc)
         callModule(session, [&] {

@@ -85,6 +85,10 @@ void setFrameFormat(HostSession &session, int32_t width, int32_t height);
 // it reported. endPass calls the end callback whether a pass runs or not.
 bool startPass(HostSession &session);
 int runFrame(HostSession &session, FrameImage &frame, uint32_t sourceFrame);
+// runFrame for a pass over many frames: false, with what went wrong, when the module reported
+// an error or its run callback failed.
+bool filterFrame(HostSession &session, FrameImage &frame, uint32_t sourceFrame,
+                 std::string &failure);
 void endPass(HostSession &session);
 
 // The description line and the script line of the instance.

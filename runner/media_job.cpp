@@ -141,18 +141,13 @@ void printWarnings(Pipeline &pipeline, ProgressLine *progress) {
 // The filter's stage, on the calling thread. Returns the pictures filtered.
 uint64_t filterPictures(HostSession &session, Pipeline &pipeline, uint32_t firstSourceFrame,
                         ProgressLine *progress) {
-    const std::size_t errorsBefore = session.errors.size();
     Picture picture;
     uint64_t done = 0;
     for (uint32_t sourceFrame = firstSourceFrame; !pipeline.stop && pipeline.converted.pop(picture);
          ++sourceFrame) {
-        const int result = runFrame(session, *picture.bgr, sourceFrame);
-        if (session.errors.size() != errorsBefore) {
-            pipeline.fail(session.errors.back());
-            break;
-        }
-        if (result != 0) {
-            pipeline.fail("the filter failed on frame " + std::to_string(sourceFrame));
+        std::string failure;
+        if (!filterFrame(session, *picture.bgr, sourceFrame, failure)) {
+            pipeline.fail(failure);
             break;
         }
         if (!pipeline.filtered.push(std::move(picture)))
