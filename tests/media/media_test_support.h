@@ -1,0 +1,106 @@
+#pragma once
+
+// What the tests of the native runner's video job share: the ffmpeg programs and the runner run
+// as a user runs them, clips made with ffmpeg, their frames as decoded, the test logos, and a
+// scratch folder of each test program's own.
+
+#include "program_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+using Arguments = std::vector<std::string>;
+
+// A command line's words, split at spaces.
+Arguments words(const std::string &line);
+
+ProgramRun ffmpeg(const Arguments &arguments, const std::string &input = "");
+ProgramRun ffprobe(const Arguments &arguments);
+
+std::string runnerProgram();
+ProgramRun runRunner(const Arguments &arguments, const std::string &input = "");
+
+std::string contents(const std::string &path);
+
+// Files the runner writes while it works on output, in the test's folder.
+std::vector<std::string> temporaryFiles(const std::string &output);
+
+// Runs each case on a thread of its own, all at once: most of their time is spent starting
+// programs.
+template <class Case, class Check> void runAtOnce(const std::vector<Case> &cases, Check check) {
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < cases.size(); ++k)
+        threads.emplace_back([&, k] { check(cases[k], k); });
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+// The video's frames exactly as decoded, none dropped or repeated, in raw pixel formats: one
+// string of frames for each format. YUV made RGB with the scale options toRgb, if any.
+std::vector<std::string> decodedFrames(const std::string &file,
+                                       const std::vector<std::string> &formats,
+                                       const std::string &toRgb = "");
+
+// A clip of testsrc2 pictures at 25 frames a second, encoded with the given ffmpeg options.
+void makeClip(const std::string &path, const std::string &size, int frames,
+              const Arguments &encoding);
+
+void writeBitmap(const std::string &path, int32_t width, int32_t height,
+                 const std::vector<uint32_t> &topRowFirst);
+
+// Planes of a raw pixel format: chroma subsampling and bytes per sample.
+struct PlaneLayout {
+    int shiftX;
+    int shiftY;
+    int bytes;
+};
+struct PixelLayout {
+    std::string name;
+    std::vector<PlaneLayout> planes;
+};
+extern const PixelLayout kYuv420;
+extern const PixelLayout kYuv422;
+extern const PixelLayout kYuv444p10;
+extern const PixelLayout kGbrp;
+
+std::size_t frameBytes(const PixelLayout &layout, int width, int height);
+
+// A 40 x 24 logo, a dark field with a light bar, and a mask that opens from left to right.
+extern const char kLogo[];
+extern const char kMask[];
+extern const char kPngLogo[]; // the logo with the mask as its alpha
+constexpr int32_t kLogoWidth = 40, kLogoHeight = 24;
+
+// A fade in over source frames 3 to 5, held at 200 over 6 and 7, a fade out to frame 11.
+extern const Arguments kFading;
+extern const Arguments kBmpLogo;
+
+// Every test of a program runs in a scratch folder of the program's own, which holds the test
+// logos, wherever the program was started from.
+class MediaTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+};
+
+struct Clip {
+    std::string path;
+    int width;
+    int height;
+};
+
+// stderr without the notes of logos converted into BMPs, which name a folder of the run's own.
+std::string withoutNotes(const std::string &err);
+
+// Every sample of every frame of the runner's lossless output: as decoded from the input where
+// the raw BGR path left its pixel (for a chroma sample, every pixel of its block) unchanged,
+// else as the BGR path's output converted to the format by swscale, as the runner converts it.
+void expectFilteredAsTheBgrPath(const Clip &clip, const PixelLayout &layout,
+                                const std::string &colours, const Arguments &settings,
+                                const std::string &warnings, const std::string &output);
