@@ -118,7 +118,7 @@ void convertForFilter(Conversions &conversions, Pipeline &pipeline) {
         FrameImagePtr bgr;
         if (!pipeline.spare.tryPop(bgr))
             bgr = std::make_unique<FrameImage>();
-        convertToBgr(conversions.toBgr, *conversions.pool, *decoded, *bgr);
+        convertToBgr(conversions.toBgr, *conversions.pool, *decoded, Orientation{}, *bgr);
         if (!pipeline.converted.push(Picture{std::move(decoded), std::move(bgr)}))
             break;
     }
