@@ -7,18 +7,21 @@
 #include "runner/media_log.h"
 #include "runner/media_output.h"
 #include "runner/picture_conversion.h"
+#include "runner/picture_orientation.h"
 #include "runner/pipeline.h"
 #include "runner/progress_line.h"
 #include "runner/settings_advice.h"
 
 extern "C" {
 #include <libavutil/cpu.h>
+#include <libavutil/display.h>
 #include <libavutil/pixdesc.h>
 }
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -68,7 +71,10 @@ struct Pipeline {
 struct Conversions {
     std::unique_ptr<SlicePool> pool;
     PictureFormat decoded;
-    PictureFormat encoded; // what the encoder takes
+    PictureFormat encoded;    // what the encoder takes
+    Orientation orientation;  // how the decoded pictures are shown
+    int32_t uprightWidth = 0; // the filter's frames, as the pictures are shown
+    int32_t uprightHeight = 0;
     PictureConverter toBgr;
     PictureConverter toBgrAgain; // the same conversion, to find what the filter changed
     PictureConverter toEncoded;  // used when the encoder does not take the decoded format
@@ -118,7 +124,7 @@ void convertForFilter(Conversions &conversions, Pipeline &pipeline) {
         FrameImagePtr bgr;
         if (!pipeline.spare.tryPop(bgr))
             bgr = std::make_unique<FrameImage>();
-        convertToBgr(conversions.toBgr, *conversions.pool, *decoded, Orientation{}, *bgr);
+        convertToBgr(conversions.toBgr, *conversions.pool, *decoded, conversions.orientation, *bgr);
         if (!pipeline.converted.push(Picture{std::move(decoded), std::move(bgr)}))
             break;
     }
@@ -174,13 +180,33 @@ FramePtr encodablePicture(Conversions &conversions, FramePtr decoded, std::strin
     return converted;
 }
 
+// The filter's frame in the orientation of the stored pictures, in bands on the pool's threads.
+const FrameImage &turnBack(Conversions &conversions, const FrameImage &upright,
+                           FrameImage &stored) {
+    const PictureFormat &format = conversions.decoded;
+    stored.width = format.width;
+    stored.height = format.height;
+    stored.topRowFirst = true;
+    stored.pixels.resize(static_cast<std::size_t>(format.width) * format.height);
+    conversions.pool->run((format.height + kChunkRows - 1) / kChunkRows, [&](int band) {
+        const int first = band * kChunkRows;
+        turnRowsBack(conversions.orientation, upright, first,
+                     std::min(kChunkRows, format.height - first), stored);
+    });
+    return stored;
+}
+
 void convertFromFilter(Conversions &conversions, Pipeline &pipeline) {
     Picture picture;
     FrameChanges changes;
+    FrameImage stored; // for pictures shown turned
     std::string error;
     while (!pipeline.stop && pipeline.filtered.pop(picture)) {
-        findChanges(conversions.changeFinder, *picture.bgr, conversions.toBgrAgain,
-                    *conversions.pool, *picture.decoded, changes);
+        const FrameImage &filtered = conversions.orientation.upright()
+                                         ? *picture.bgr
+                                         : turnBack(conversions, *picture.bgr, stored);
+        findChanges(conversions.changeFinder, filtered, conversions.toBgrAgain, *conversions.pool,
+                    *picture.decoded, changes);
         FramePtr out = encodablePicture(conversions, std::move(picture.decoded), error);
         if (!out) {
             pipeline.fail(error);
@@ -193,7 +219,7 @@ void convertFromFilter(Conversions &conversions, Pipeline &pipeline) {
                 pipeline.fail("no memory for a frame");
                 break;
             }
-            if (!writeChanges(conversions.changeWriter, *picture.bgr, changes, *out, error)) {
+            if (!writeChanges(conversions.changeWriter, filtered, changes, *out, error)) {
                 pipeline.fail(error);
                 break;
             }
@@ -218,11 +244,38 @@ void encodePictures(MediaOutput &output, Pipeline &pipeline) {
         pipeline.fail(error);
 }
 
+// How the video is shown, from its display matrix. A warning where that turns it by other than
+// quarter turns: the filter then sees the pictures as stored.
+Orientation shownOrientation(const MediaInput &input, std::string &warning) {
+    Orientation orientation;
+    std::size_t size = 0;
+    const uint8_t *data = av_stream_get_side_data(input.video, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    int32_t matrix[9];
+    if (!data || size < sizeof matrix)
+        return orientation;
+    std::memcpy(matrix, data, sizeof matrix);
+    if (!orientationOf(matrix, orientation)) {
+        char degrees[32];
+        std::snprintf(degrees, sizeof degrees, "%.0f", -av_display_rotation_get(matrix));
+        warning = "runner: warning: " + input.path + " is shown turned by " + degrees +
+                  " degrees, not by quarter turns: --x and --y count in its pictures as stored";
+    }
+    return orientation;
+}
+
 bool openConversions(const MediaInput &input, AVPixelFormat encoderFormat, Conversions &conversions,
-                     std::string &error) {
+                     std::string &warning, std::string &error) {
     conversions.decoded = pictureFormatOf(*input.decoder);
     conversions.encoded = inPixelFormat(conversions.decoded, encoderFormat);
     const PictureFormat &decoded = conversions.decoded;
+    if (!frameFitsHost(decoded.width, decoded.height)) {
+        error = input.path + ": its " + sizeText(decoded.width, decoded.height) +
+                " pictures are larger than the filter's frames can be (2 GiB)";
+        return false;
+    }
+    conversions.orientation = shownOrientation(input, warning);
+    uprightSize(conversions.orientation, decoded.width, decoded.height, conversions.uprightWidth,
+                conversions.uprightHeight);
     conversions.pool =
         std::make_unique<SlicePool>(std::min(av_cpu_count(), kMaxConversionThreads) - 1);
     const int slices = conversions.pool->slices();
@@ -262,8 +315,8 @@ void warn(const std::string &line) {
         std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-bool startFilterPass(HostSession &session, const PictureFormat &format, std::string &error) {
-    setFrameFormat(session, format.width, format.height);
+bool startFilterPass(HostSession &session, const Conversions &conversions, std::string &error) {
+    setFrameFormat(session, conversions.uprightWidth, conversions.uprightHeight);
     if (startPass(session))
         return true;
     error = session.errors.empty() ? "the filter's start callback failed" : session.errors.back();
@@ -304,9 +357,12 @@ bool runJob(HostSession &session, const RunnerOptions &options, Pipeline &pipeli
     const AVCodec *codec = nullptr;
     AVPixelFormat encoderFormat = AV_PIX_FMT_NONE;
     Conversions conversions;
+    std::string orientationWarning;
     if (!chooseEncoding(options, input, codec, encoderFormat, error) ||
-        !openConversions(input, encoderFormat, conversions, error) ||
-        !startFilterPass(session, conversions.decoded, error))
+        !openConversions(input, encoderFormat, conversions, orientationWarning, error))
+        return false;
+    warn(orientationWarning);
+    if (!startFilterPass(session, conversions, error))
         return false;
     MediaOutput output;
     std::vector<std::string> warnings;
@@ -323,7 +379,7 @@ bool runJob(HostSession &session, const RunnerOptions &options, Pipeline &pipeli
     std::string notConfig;
     const bool hasSettings = readConfigLine(filterScriptLine(session), settings, notConfig);
     if (hasSettings)
-        warn(placementWarning(settings, conversions.decoded.width, conversions.decoded.height));
+        warn(placementWarning(settings, conversions.uprightWidth, conversions.uprightHeight));
     const uint64_t done = runStages(session, options, input, output, conversions, pipeline);
     endPass(session);
     if (pipeline.failure.failed()) {

@@ -209,7 +209,8 @@ std::string withoutNotes(const std::string &err) {
 // else as the BGR path's output converted to the format by swscale, as the runner converts it.
 void expectFilteredAsTheBgrPath(const Clip &clip, const PixelLayout &layout,
                                 const std::string &colours, const Arguments &settings,
-                                const std::string &warnings, const std::string &output) {
+                                const std::string &warnings, const std::string &output,
+                                const std::string &toStored, const std::string &fromStored) {
     Arguments job = {"--quiet", "--input", clip.path, "--output", output, "--codec", "ffv1"};
     job.insert(job.end(), settings.begin(), settings.end());
     const ProgramRun filtered = runRunner(job);
@@ -233,8 +234,10 @@ void expectFilteredAsTheBgrPath(const Clip &clip, const PixelLayout &layout,
     const ProgramRun converted =
         ffmpeg({"-f", "rawvideo", "-pix_fmt", "bgr0", "-s",
                 std::to_string(paddedWidth) + "x" + std::to_string(paddedHeight), "-i", "-", "-vf",
-                "scale=flags=bilinear+accurate_rnd" + (colours.empty() ? "" : ":" + colours), "-f",
-                "rawvideo", "-pix_fmt", layout.name, "-"},
+                (toStored.empty() ? "" : toStored + ",") + "scale=flags=bilinear+accurate_rnd" +
+                    (colours.empty() ? "" : ":" + colours) + ",format=" + layout.name +
+                    (fromStored.empty() ? "" : "," + fromStored),
+                "-f", "rawvideo", "-pix_fmt", layout.name, "-"},
                padToWholeBlocks(bgrPath.out, clip.width, clip.height));
     ASSERT_EQ(converted.exitCode, 0) << converted.err;
 
