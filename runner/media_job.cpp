@@ -255,10 +255,12 @@ Orientation shownOrientation(const MediaInput &input, std::string &warning) {
         return orientation;
     std::memcpy(matrix, data, sizeof matrix);
     if (!orientationOf(matrix, orientation)) {
+        const double clockwise = -av_display_rotation_get(matrix);
         char degrees[32];
-        std::snprintf(degrees, sizeof degrees, "%.0f", -av_display_rotation_get(matrix));
+        std::snprintf(degrees, sizeof degrees, "%.0f", clockwise < 0 ? clockwise + 360 : clockwise);
         warning = "runner: warning: " + input.path + " is shown turned by " + degrees +
-                  " degrees, not by quarter turns: --x and --y count in its pictures as stored";
+                  " degrees clockwise, not by quarter turns: --x and --y count in its pictures "
+                  "as stored";
     }
     return orientation;
 }

@@ -83,4 +83,19 @@ TEST_F(Rotation, TheFilterSeesThePicturesAsAPlayerShowsThem) {
     });
 }
 
+TEST_F(Rotation, OtherThanQuarterTurnsAreWarnedOfAndFilteredAsStored) {
+    makeClip("rotation_stored_30.mp4", "72x48", 2, {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    copyWithDisplayMatrix("rotation_stored_30.mp4", "rotation_30.mp4", -30, false);
+    // At 20,20 the logo fits in the picture as stored, not in one turned by a quarter.
+    Arguments job = words("--quiet --input rotation_30.mp4 --output rotated_30.mov --codec ffv1 "
+                          "--x 20 --y 20 --start 0");
+    job.insert(job.end(), kBmpLogo.begin(), kBmpLogo.end());
+    const ProgramRun run = runRunner(job);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(withoutNotes(run.err),
+              "runner: warning: rotation_30.mp4 is shown turned by 330 "
+              "degrees clockwise, not by quarter turns: --x and --y count in its "
+              "pictures as stored\n");
+}
+
 } // namespace
