@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -43,6 +44,15 @@ ProgramRun runRunner(const Arguments &arguments, const std::string &input) {
     Arguments command = {runnerProgram()};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return runProgram(command, input);
+}
+
+ProgramRun runVideoJob(const Arguments &arguments) {
+    Arguments command;
+    if (const char *under = std::getenv("TAVREL_VIDEO_JOB_UNDER"))
+        command = words(under);
+    command.push_back(runnerProgram());
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return runProgram(command, "");
 }
 
 std::string contents(const std::string &path) {
@@ -213,7 +223,7 @@ void expectFilteredAsTheBgrPath(const Clip &clip, const PixelLayout &layout,
                                 const std::string &toStored, const std::string &fromStored) {
     Arguments job = {"--quiet", "--input", clip.path, "--output", output, "--codec", "ffv1"};
     job.insert(job.end(), settings.begin(), settings.end());
-    const ProgramRun filtered = runRunner(job);
+    const ProgramRun filtered = runVideoJob(job);
     ASSERT_EQ(filtered.exitCode, 0) << filtered.err;
     EXPECT_EQ(withoutNotes(filtered.err), warnings);
 
@@ -222,6 +232,9 @@ void expectFilteredAsTheBgrPath(const Clip &clip, const PixelLayout &layout,
     std::string toRgb = colours;
     for (std::size_t at; (at = toRgb.find("out_")) != std::string::npos;)
         toRgb.replace(at, 4, "in_");
+    // With the runner's filter for chroma, where swscale has no fast path that ignores it.
+    toRgb = std::string(clip.width % 2 ? "flags=bilinear+accurate_rnd" : "flags=bilinear") +
+            (toRgb.empty() ? "" : ":" + toRgb);
     const std::vector<std::string> decoded = decodedFrames(clip.path, {"bgr0", layout.name}, toRgb);
     const std::string &bgrIn = decoded[0];
     const std::string &input = decoded[1];

@@ -25,6 +25,9 @@ ProgramRun ffprobe(const Arguments &arguments);
 
 std::string runnerProgram();
 ProgramRun runRunner(const Arguments &arguments, const std::string &input = "");
+// The runner on a video file, under the command that the environment's TAVREL_VIDEO_JOB_UNDER
+// holds (words split at spaces, such as valgrind's) where it is set.
+ProgramRun runVideoJob(const Arguments &arguments);
 
 std::string contents(const std::string &path);
 
