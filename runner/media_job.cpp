@@ -3,6 +3,7 @@
 #include "runner/frame_changes.h"
 #include "runner/frame_pool.h"
 #include "runner/interrupt_watch.h"
+#include "runner/machine_memory.h"
 #include "runner/media_input.h"
 #include "runner/media_log.h"
 #include "runner/media_output.h"
@@ -15,6 +16,7 @@
 extern "C" {
 #include <libavutil/cpu.h>
 #include <libavutil/display.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -32,6 +34,8 @@ constexpr std::size_t kQueued = 2;
 // More frames than can ever be on their way at once (one in each stage, the queues full).
 constexpr std::size_t kSpareFrames = 8;
 constexpr int kMaxConversionThreads = 8; // the calling one among them
+// Pictures an encoder that delays its output holds for its look-ahead (libx264's default).
+constexpr uint64_t kLookAheadPictures = 40;
 
 using FrameImagePtr = std::unique_ptr<FrameImage>;
 
@@ -296,6 +300,53 @@ bool openConversions(const MediaInput &input, AVPixelFormat encoderFormat, Conve
     return true;
 }
 
+uint64_t pictureBytes(AVPixelFormat format, int width, int height) {
+    int pitches[4] = {};
+    const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(format);
+    if (!descriptor || av_image_fill_linesizes(pitches, format, width) < 0)
+        return 0;
+    uint64_t bytes = 0;
+    for (int plane = 0; plane < 4; ++plane) {
+        const bool chroma = plane == 1 || plane == 2;
+        const int rows = chroma ? AV_CEIL_RSHIFT(height, descriptor->log2_chroma_h) : height;
+        bytes += static_cast<uint64_t>(pitches[plane]) * static_cast<uint64_t>(rows);
+    }
+    return bytes;
+}
+
+// The frames the job holds at once, at the least: the decoder's (one for each of its threads, its
+// references and the one it returns), the decoded pictures in the stages and their queues, the
+// filter's frames, the pictures made for the encoder, and the encoder's look-ahead.
+uint64_t framesInFlight(const MediaInput &input, const AVCodec &codec,
+                        AVPixelFormat encoderFormat) {
+    const AVCodecContext &decoder = *input.decoder;
+    const int width = decoder.width, height = decoder.height;
+    const uint64_t decodedPictures = static_cast<uint64_t>(std::max(decoder.thread_count, 1)) +
+                                     static_cast<uint64_t>(std::max(decoder.refs, 1)) + 1 +
+                                     4 * kQueued + 4;
+    const uint64_t filterFrames = 2 * kQueued + 4; // one in each stage, and one turned back
+    const uint64_t encoderPictures =
+        kQueued + 2 + (codec.capabilities & AV_CODEC_CAP_DELAY ? kLookAheadPictures : 1);
+    return decodedPictures * pictureBytes(decoder.pix_fmt, width, height) +
+           filterFrames * static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 +
+           encoderPictures * pictureBytes(encoderFormat, width, height);
+}
+
+// Before anything is decoded: a size whose frames would not fit in memory is refused, rather
+// than found out once the machine swaps or the kernel ends the run.
+bool checkMemory(const MediaInput &input, const AVCodec &codec, AVPixelFormat encoderFormat,
+                 std::string &error) {
+    const uint64_t needed = framesInFlight(input, codec, encoderFormat);
+    const uint64_t usable = usableMemory();
+    if (needed <= usable)
+        return true;
+    error = input.path + ": its " + sizeText(input.decoder->width, input.decoder->height) +
+            " pictures need " + memoryText(needed) +
+            " of memory for the frames a run holds at once, more than the " + memoryText(usable) +
+            " it may use";
+    return false;
+}
+
 // The encoder and the pixel format it gets, said in a line when it is not the decoded one.
 bool chooseEncoding(const RunnerOptions &options, const MediaInput &input, const AVCodec *&codec,
                     AVPixelFormat &format, std::string &error) {
@@ -361,6 +412,7 @@ bool runJob(HostSession &session, const RunnerOptions &options, Pipeline &pipeli
     Conversions conversions;
     std::string orientationWarning;
     if (!chooseEncoding(options, input, codec, encoderFormat, error) ||
+        !checkMemory(input, *codec, encoderFormat, error) ||
         !openConversions(input, encoderFormat, conversions, orientationWarning, error))
         return false;
     warn(orientationWarning);
