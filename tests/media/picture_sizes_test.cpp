@@ -116,8 +116,8 @@ TEST_P(EveryWidth, KeepsEverySampleOutsideTheLogo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EveryWidth, ::testing::ValuesIn(kFormats),
-                         [](const ::testing::TestParamInfo<Format> &info) {
-                             return info.param.layout->name;
+                         [](const ::testing::TestParamInfo<Format> &instance) {
+                             return instance.param.layout->name;
                          });
 
 TEST_F(PictureSizes, APortraitPhoneClip) {
