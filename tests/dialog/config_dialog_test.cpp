@@ -395,8 +395,8 @@ TEST_P(ConfigDialogScenario, Runs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, ConfigDialogScenario, ::testing::ValuesIn(scenarios()),
-                         [](const ::testing::TestParamInfo<Scenario> &info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Scenario> &scenario) {
+                             return std::string(scenario.param.name);
                          });
 
 TEST_F(ConfigDialog, PassesOnTheFailureWhenTheDialogCannotBeCreated) {
