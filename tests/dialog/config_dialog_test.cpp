@@ -42,9 +42,7 @@ std::string settingsOf(const LogoFilterData &r) {
 }
 
 std::string tempFile(const char *name) {
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof dir, dir);
-    return std::string(dir) + name;
+    return scratchFolder() + "\\" + name;
 }
 
 void createFile(const std::string &path) {

@@ -5,10 +5,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <fstream>
 #include <sstream>
 
@@ -122,27 +119,7 @@ extern const char kLogo[] = "media_logo.bmp";
 extern const char kMask[] = "media_mask.bmp";
 extern const char kPngLogo[] = "media_logo.png";
 
-namespace {
-
-fs::path &startedIn() {
-    static fs::path path;
-    return path;
-}
-fs::path &scratch() {
-    static fs::path path;
-    return path;
-}
-
-} // namespace
-
 void MediaTest::SetUpTestSuite() {
-    startedIn() = fs::current_path();
-    scratch() =
-        fs::temp_directory_path() /
-        ("tavrel_" + std::string(program_invocation_short_name) + "_" + std::to_string(getpid()));
-    fs::remove_all(scratch());
-    fs::create_directories(scratch());
-    fs::current_path(scratch());
     std::vector<uint32_t> logo(kLogoWidth * kLogoHeight, 0x1B2A49);
     std::vector<uint32_t> mask(kLogoWidth * kLogoHeight);
     for (int32_t y = 0; y < kLogoHeight; ++y)
@@ -160,11 +137,6 @@ void MediaTest::SetUpTestSuite() {
         rgba[4 * k + 3] = static_cast<uint8_t>(mask[k]);
     }
     ASSERT_NE(stbi_write_png(kPngLogo, kLogoWidth, kLogoHeight, 4, rgba.data(), kLogoWidth * 4), 0);
-}
-
-void MediaTest::TearDownTestSuite() {
-    fs::current_path(startedIn());
-    fs::remove_all(scratch());
 }
 
 // A fade in over source frames 3 to 5, held at 200 over 6 and 7, a fade out to frame 11.

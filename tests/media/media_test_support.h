@@ -1,8 +1,7 @@
 #pragma once
 
 // What the tests of the native runner's video job share: the ffmpeg programs and the runner run
-// as a user runs them, clips made with ffmpeg, their frames as decoded, the test logos, and a
-// scratch folder of each test program's own.
+// as a user runs them, clips made with ffmpeg, their frames as decoded, and the test logos.
 
 #include "program_run.h"
 
@@ -81,12 +80,10 @@ constexpr int32_t kLogoWidth = 40, kLogoHeight = 24;
 extern const Arguments kFading;
 extern const Arguments kBmpLogo;
 
-// Every test of a program runs in a scratch folder of the program's own, which holds the test
-// logos, wherever the program was started from.
+// The test logos, written into the test program's scratch folder.
 class MediaTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite();
-    static void TearDownTestSuite();
 };
 
 struct Clip {

@@ -6,17 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-std::string besideTestProgram(const char *name) {
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string directory(path);
-    directory.erase(directory.find_last_of("\\/") + 1);
-    return directory + name;
-}
-
 void PluginTest::SetUp() {
     std::string error;
-    ASSERT_TRUE(loadModuleLibrary(besideTestProgram("tavrel.vdf"), library, error)) << error;
+    ASSERT_TRUE(loadModuleLibrary(fileBesideTestProgram("tavrel.vdf"), library, error)) << error;
     ASSERT_TRUE(startCatchingMessageBoxes()) << "a message box would wait for a user";
 }
 

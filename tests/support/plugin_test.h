@@ -4,6 +4,8 @@
 // runner's host session. The instance block is read through LogoFilterData, the layout the
 // plug-in and the host share; no code of the plug-in is linked in.
 
+#include "test_paths.h"
+
 #include "compositing/logo_filter_data.h"
 #include "runner/frame_image.h"
 #include "runner/host_session.h"
@@ -35,9 +37,6 @@ class PluginTest : public ::testing::Test {
 // The message boxes caught since the last look: exactly the loader's box with this text
 // (captioned "Error"), or none when text is null.
 void expectCaughtBox(const char *text);
-
-// A file beside the test program.
-std::string besideTestProgram(const char *name);
 
 constexpr uint32_t bgra(uint32_t b, uint32_t g, uint32_t r, uint32_t a) {
     return b | (g << 8) | (r << 16) | (a << 24);
