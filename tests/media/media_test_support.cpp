@@ -1,7 +1,5 @@
 #include "media_test_support.h"
 
-#include "runner/bmp_file.h"
-
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
@@ -90,17 +88,6 @@ void makeClip(const std::string &path, const std::string &size, int frames,
     ASSERT_EQ(run.exitCode, 0) << run.err;
 }
 
-void writeBitmap(const std::string &path, int32_t width, int32_t height,
-                 const std::vector<uint32_t> &topRowFirst) {
-    FrameImage image;
-    image.width = width;
-    image.height = height;
-    image.topRowFirst = true;
-    image.pixels.assign(topRowFirst.begin(), topRowFirst.end());
-    std::string error;
-    ASSERT_TRUE(writeBmp(path, image, 24, error)) << error;
-}
-
 extern const PixelLayout kYuv420{"yuv420p", {{0, 0, 1}, {1, 1, 1}, {1, 1, 1}}};
 extern const PixelLayout kYuv422{"yuv422p", {{0, 0, 1}, {1, 0, 1}, {1, 0, 1}}};
 extern const PixelLayout kYuv444p10{"yuv444p10le", {{0, 0, 2}, {0, 0, 2}, {0, 0, 2}}};
@@ -128,8 +115,8 @@ void MediaTest::SetUpTestSuite() {
                 logo[y * kLogoWidth + x] = 0xF2C14E;
             mask[y * kLogoWidth + x] = static_cast<uint32_t>(x * 255 / (kLogoWidth - 1));
         }
-    writeBitmap(kLogo, kLogoWidth, kLogoHeight, logo);
-    writeBitmap(kMask, kLogoWidth, kLogoHeight, mask);
+    writeTestBitmap(kLogo, kLogoWidth, kLogoHeight, logo);
+    writeTestBitmap(kMask, kLogoWidth, kLogoHeight, mask);
     std::vector<uint8_t> rgba(logo.size() * 4);
     for (std::size_t k = 0; k < logo.size(); ++k) {
         for (int c = 0; c < 3; ++c) // B, G, R to R, G, B

@@ -4,6 +4,7 @@
 // as a user runs them, clips made with ffmpeg, their frames as decoded, and the test logos.
 
 #include "program_run.h"
+#include "test_bitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -49,9 +50,6 @@ std::vector<std::string> decodedFrames(const std::string &file,
 // A clip of testsrc2 pictures at 25 frames a second, encoded with the given ffmpeg options.
 void makeClip(const std::string &path, const std::string &size, int frames,
               const Arguments &encoding);
-
-void writeBitmap(const std::string &path, int32_t width, int32_t height,
-                 const std::vector<uint32_t> &topRowFirst);
 
 // Planes of a raw pixel format: chroma subsampling and bytes per sample.
 struct PlaneLayout {
