@@ -31,7 +31,9 @@ void writeTestBitmap(const std::string &path, int32_t width, int32_t height,
 void setBitmapCompression(const std::string &path, uint32_t compression) {
     std::FILE *file = std::fopen(path.c_str(), "r+b");
     ASSERT_NE(file, nullptr) << path;
-    const unsigned char bytes[4] = {static_cast<unsigned char>(compression), 0, 0, 0};
+    unsigned char bytes[4];
+    for (int k = 0; k < 4; ++k)
+        bytes[k] = static_cast<unsigned char>(compression >> (8 * k));
     std::fseek(file, 30, SEEK_SET);
     std::fwrite(bytes, 1, sizeof bytes, file);
     std::fclose(file);
