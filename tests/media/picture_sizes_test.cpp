@@ -32,8 +32,8 @@ class PictureSizes : public MediaTest {
                 const bool shown = y < 2 ? x == kEdgeLogoSize - 1 : x >= 2;
                 mask.push_back(shown ? static_cast<uint32_t>(x * 51) : 0);
             }
-        writeBitmap(kEdgeLogo, kEdgeLogoSize, kEdgeLogoSize, logo);
-        writeBitmap(kEdgeMask, kEdgeLogoSize, kEdgeLogoSize, mask);
+        writeTestBitmap(kEdgeLogo, kEdgeLogoSize, kEdgeLogoSize, logo);
+        writeTestBitmap(kEdgeMask, kEdgeLogoSize, kEdgeLogoSize, mask);
     }
 };
 
