@@ -220,6 +220,16 @@ void convertToBgr(PictureConverter &converter, SlicePool &pool, const AVFrame &p
     uprightSize(orientation, picture.width, picture.height, bgr.width, bgr.height);
     bgr.topRowFirst = true;
     bgr.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
+    if (orientation.upright() &&
+        static_cast<std::size_t>(picture.width) * 4 % kFrameLineBytes == 0) {
+        // Rows of whole lines, as in a frame of FFmpeg's: converted in place.
+        uint8_t *const data[4] = {reinterpret_cast<uint8_t *>(bgr.pixels.data())};
+        const int pitches[4] = {bgr.width * 4};
+        forEachChunk(converter, pool, [&](int slice, int chunk) {
+            convertChunk(converter, slice, chunk, picture, data, pitches, false);
+        });
+        return;
+    }
     convertToBgrChunks(converter, pool, picture,
                        [&](int, int first, int rows, const uint32_t *pixels, std::ptrdiff_t pitch) {
                            turnRowsUpright(orientation, picture.width, picture.height, first, rows,

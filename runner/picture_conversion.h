@@ -49,7 +49,8 @@ AVColorSpace conversionMatrixOf(const PictureFormat &format);
 // that way, against the frame converted again a chunk at a time, without a copy of every frame.
 // swscale's vector code writes whole blocks of pixels, past the end of a row that is not a whole
 // block: the filter's frames, whose rows lie without gaps, are converted a chunk at a time into
-// a picture allocated as FFmpeg's are, and copied from there.
+// a picture allocated as FFmpeg's are, and copied from there, unless their rows are whole lines
+// of memory as the rows of FFmpeg's frames are.
 struct ChunkScalers {
     ScalerPtr whole; // for chunks of kChunkRows rows
     ScalerPtr last;  // for a shorter last chunk
