@@ -79,7 +79,17 @@ bool hasOption(const std::vector<CodecOption> &options, const char *key) {
     return false;
 }
 
-// The encoder's defaults, with the input's profile and level where it writes the input's codec.
+// True when a profile of pictures in one format holds them in the other: the same chroma
+// subsampling, no more bits.
+bool fitsProfileOf(AVPixelFormat format, AVPixelFormat profiled) {
+    const AVPixFmtDescriptor *to = av_pix_fmt_desc_get(format);
+    const AVPixFmtDescriptor *from = av_pix_fmt_desc_get(profiled);
+    return to && from && to->log2_chroma_w == from->log2_chroma_w &&
+           to->log2_chroma_h == from->log2_chroma_h && to->comp[0].depth <= from->comp[0].depth;
+}
+
+// The encoder's defaults, with the input's profile and level where it writes the input's codec
+// in a format that the profile holds.
 std::vector<CodecOption> defaultsFor(const Attempt &attempt, const AVCodecParameters &input) {
     if (!attempt.settings)
         return {};
@@ -88,7 +98,8 @@ std::vector<CodecOption> defaultsFor(const Attempt &attempt, const AVCodecParame
     if (isBottomFieldFirst(input.field_order))
         options.insert(options.end(), settings.bottomFieldFirst.begin(),
                        settings.bottomFieldFirst.end());
-    if (input.codec_id != attempt.codec->id)
+    if (input.codec_id != attempt.codec->id ||
+        !fitsProfileOf(attempt.format, static_cast<AVPixelFormat>(input.format)))
         return options;
     for (const ProfileName &profile : settings.profiles)
         if (profile.profile == input.profile)
