@@ -64,21 +64,22 @@ struct ConvertedImage {
     std::string note; // the start of the line that tells it
 };
 
-// The image of a path setting as a BMP, when the filter cannot read it and the runner can; the
-// setting then names the BMP.
+// The image of a path setting as a BMP, when the filter cannot read it and it is of a kind the
+// runner knows; the setting then names the BMP.
 bool convertImage(Conversion &conversion, NamedSetting &setting, const char *role,
                   ConvertedImage &converted, std::FILE *notes, std::string &error) {
     const std::string image = setting.value.text;
     ImageFileInfo info;
     std::string unreadable; // the filter's failure tells it
-    if (!inspectImageFile(image, info, unreadable) || info.filterReads || !info.decodable) {
+    if (!inspectImageFile(image, info, unreadable) || info.filterReads ||
+        info.format == ImageFormat::None) {
         if (info.filterReads && !conversion.saveFolder.empty())
             std::fprintf(notes, "runner: note: %s is %s: the filter reads it as it is\n",
                          image.c_str(), info.kind.c_str());
         return true;
     }
     std::string target;
-    if (!decodeImage(image, converted.pixels, converted.hasAlpha, error) ||
+    if (!decodeImage(image, info, converted.pixels, converted.hasAlpha, error) ||
         !targetFile(conversion, image, role, "", target, error) ||
         !writeTarget(conversion, target, converted.pixels, error))
         return false;

@@ -19,12 +19,18 @@ std::string whyNotLoaded(const char *role, const char *option, const std::string
     if (info.kind.empty())
         return what + " is no image the runner knows: the filter reads uncompressed 24-bit BMPs";
     if (!info.filterReads) {
-        const std::string is = what + " is " + info.kind +
-                               (info.width > 0 ? " of " + sizeText(info.width, info.height) : "") +
-                               ": the filter reads uncompressed 24-bit BMPs";
-        if (info.decodable)
-            return is + "; pass it to " + option + " and the runner converts it";
-        return is + ", and the runner cannot convert this one either";
+        const std::string is = what + " is " + info.kind;
+        const std::string reads = ": the filter reads uncompressed 24-bit BMPs";
+        if (info.sizeKnown && !imageSizeTaken(path, info.kind, info.width, info.height, error))
+            return the + error;
+        FrameImage image;
+        bool hasAlpha = false;
+        if (!info.sizeKnown && !decodeImage(path, info, image, hasAlpha, error))
+            return is + reads + ", and the runner cannot convert it either: " + error;
+        const std::string size = info.sizeKnown ? sizeText(info.width, info.height)
+                                                : sizeText(image.width, image.height);
+        return is + " of " + size + reads + "; pass it to " + option +
+               " and the runner converts it";
     }
     FrameImage image;
     if (!readBmp(path, image, error))

@@ -1,6 +1,7 @@
 // What the runner says beyond the filter's own messages: why a file was refused, by what it is,
 // and where a logo that does not fit is drawn, worked out by hand.
 
+#include "logo_images.h"
 #include "runner/bmp_file.h"
 #include "runner/settings_advice.h"
 
@@ -47,25 +48,35 @@ TEST(SettingsAdvice, SaysWhatAFileTheLoaderRefusedIs) {
     writeLogo("advice_rle.bmp", 2, 2, 24, 1);
     writeLogo("advice_topdown.bmp", 2, 2, 24, 0, true);
     writeLogo("advice_short.bmp", 2, 2, 24, 0, false, 60);
+    ASSERT_TRUE(writeImageFile("advice_empty.bmp", bmpHeaders24(2, 0)));
+    ASSERT_TRUE(writeImageFile("advice_huffman.jpg", jpegWithOverlongHuffmanTable()));
     std::FILE *text = std::fopen("advice.txt", "wb");
     std::fputs("Just some words, more than a bitmap's two headers would take up.\n", text);
     std::fclose(text);
     const struct {
         const char *path;
-        std::string why;
+        std::string why; // where it ends in ": ", the start of it: the decoder's reason follows
     } cases[] = {
-        {"advice_rle.bmp",
-         "is a run-length compressed BMP of 2x2: the filter reads uncompressed 24-bit BMPs, and "
-         "the runner cannot convert this one either"},
+        {"advice_rle.bmp", "is a run-length compressed BMP of 2x2: the filter reads uncompressed "
+                           "24-bit BMPs; pass it to --logo and the runner converts it"},
         {"advice_topdown.bmp", "is a top-down 24-bit BMP of 2x2: the filter reads uncompressed "
                                "24-bit BMPs; pass it to --logo and the runner converts it"},
         {"advice_short.bmp", ": truncated: 2x2 pixels need 70 bytes, the file has 60"},
         {"advice.txt", "is no image the runner knows: the filter reads uncompressed 24-bit BMPs"},
+        {"advice_empty.bmp", ": a 24-bit BMP of 2x0 pixels: no pixels to draw"},
+        {"advice_huffman.jpg",
+         "is a JPEG: the filter reads uncompressed 24-bit BMPs, and the runner cannot convert it "
+         "either: advice_huffman.jpg: cannot decode: "},
     };
     for (const auto &c : cases) {
         const std::string separator = c.why[0] == ':' ? "" : " ";
-        EXPECT_EQ(explainStartFailure("Couldn't load logo bmp file.", withLogo(c.path)),
-                  std::string("runner: the logo ") + c.path + separator + c.why);
+        const std::string expected = std::string("runner: the logo ") + c.path + separator + c.why;
+        const std::string said =
+            explainStartFailure("Couldn't load logo bmp file.", withLogo(c.path));
+        if (expected.back() == ' ')
+            EXPECT_EQ(said.substr(0, expected.size()), expected) << said;
+        else
+            EXPECT_EQ(said, expected);
     }
     EXPECT_EQ(explainStartFailure("Couldn't load mask bmp file.", withLogo("advice_rle.bmp")),
               "runner: no mask is set: give --mask PATH, or a Config line that names one");
