@@ -17,7 +17,9 @@
 // The last --logo and the last --mask among the settings are converted (the earlier ones are
 // overridden anyway) and pointed at the BMPs: into saveFolder, named after the image
 // (logo.png gives logo.bmp and logo-mask.bmp), where they stay; without one into the scratch
-// folder. One line on notes tells each conversion. False with error when an image cannot be
-// decoded (no pixels, too many, a damaged file) or a BMP cannot be written.
+// folder. A file in saveFolder is never replaced: one with the same bytes is kept, one with
+// others refused before any BMP is written. One line on notes tells each conversion. False with
+// error when an image cannot be decoded (no pixels, too many, a damaged file) or a BMP cannot
+// be written.
 bool convertImageSettings(std::vector<NamedSetting> &settings, const std::string &saveFolder,
                           ScratchFolder &scratch, std::FILE *notes, std::string &error);

@@ -480,6 +480,27 @@ TEST_F(RunnerPipe, SavesTheBmpsAnImageConvertsIntoAndTheirScriptLine) {
         EXPECT_EQ(alpha.at(k % 2, k / 2), kAlphas[k] * 0x010101u) << "pixel " << k;
     }
 
+    // Again: the same bytes are there already, and stay.
+    run = runRunner({"--logo", "pipe_alpha.png", "--save-bmp", folder}, "");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    FrameImage again;
+    ASSERT_TRUE(readBmp(logo, again, error)) << error;
+    EXPECT_EQ(again.pixels, colours.pixels);
+
+    // A file of other bytes is never replaced, and nothing is written beside it.
+    writeBitmap(logo, 1, 1, {kFrame});
+    std::remove(mask.c_str());
+    run = runRunner({"--logo", "pipe_alpha.png", "--save-bmp", folder}, "");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "runner: error: --save-bmp: " + logo +
+                           " is there already, with other contents: remove it, or give another "
+                           "folder\n");
+    EXPECT_EQ(run.out, "");
+    ASSERT_TRUE(readBmp(logo, again, error)) << error;
+    EXPECT_EQ(again.pixels, (FramePixels{kFrame & 0xFFFFFFu}));
+    struct stat status;
+    EXPECT_NE(stat(mask.c_str(), &status), 0) << "the mask written beside a refused logo";
+
     run = runRunner({"--logo", "pipe_opaque.png", "--save-bmp", folder}, "");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "runner: note: converted pipe_opaque.png, a PNG of 2x2, into " + folder +
