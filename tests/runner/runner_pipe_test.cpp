@@ -432,10 +432,11 @@ TEST_F(RunnerPipe, AReaderGoneIsAFailedWrite) {
 }
 
 // The folder of the converted images, named in the runner's note, is gone when the run ends,
-// whether it succeeded or failed.
+// whether it succeeded or failed; so no script line is printed that names them.
 TEST_F(RunnerPipe, TheConvertedImagesGoWithTheRun) {
     for (const char *mask : {"", "pipe_none.bmp"}) {
-        std::vector<std::string> arguments = {"--raw", "4x3", "--logo", "pipe_alpha.png"};
+        std::vector<std::string> arguments = {"--raw", "4x3", "--logo", "pipe_alpha.png",
+                                              "--print-script"};
         if (*mask)
             arguments.insert(arguments.end(), {"--mask", mask});
         const ProgramRun run = runRunner(arguments, inputOf(1));
@@ -446,6 +447,12 @@ TEST_F(RunnerPipe, TheConvertedImagesGoWithTheRun) {
         const std::string folder = run.err.substr(from, to - from - 1);
         struct stat status;
         EXPECT_NE(stat(folder.c_str(), &status), 0) << folder << " is still there";
+        EXPECT_NE(run.err.find("\nrunner: warning: no script line: the BMPs converted from --logo "
+                               "and --mask are removed at exit; give --save-bmp DIR to keep "
+                               "them, and the line names them there\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("Config("), std::string::npos) << run.err;
     }
 }
 
