@@ -117,6 +117,13 @@ int driveInstance(HostSession &session, const RunnerOptions &options,
                              : bmpFileStream(options.inputs, options.outputs);
     if (options.configure && configure(session, options, stream) != 0)
         return 1;
+    ConfigSettings settings;
+    std::string notConfig;
+    if (readConfigLine(filterScriptLine(session), settings, notConfig)) {
+        const std::string warning = opacityWarning(settings);
+        if (!warning.empty())
+            std::fprintf(stderr, "%s\n", warning.c_str());
+    }
     std::FILE *texts = raw ? stderr : stdout; // stdout carries the frames
     if (options.describe)
         std::fprintf(texts, "%s\n", filterDescription(session).c_str());

@@ -220,6 +220,23 @@ TEST_F(RunnerPipe, FiltersRawFramesIntoTheirExpectedPixels) {
          {plainFrame(), plainFrame()},
          "runner: warning: the logo's frames 5 to 8 begin after the input's last frame, 1: no "
          "frame gets the logo\n"},
+        {"no frame shows the logo: one before its window, one drawn at level 0",
+         {"--raw", "4x3", "--script", fadingLine},
+         {plainFrame(), blendedAt(0)},
+         "runner: warning: no frame shows the logo: frame 0 lies before the logo's window (frames "
+         "1 to 6); frame 1 is the first frame of the fade-in, drawn at level 0\n"},
+        {"a script line's opacity of 256 draws as 0, as saved jobs have it; the line as given",
+         {"--raw", "4x3", "--script", R"(Config(1,0,256,0,0,2,0,"pipe_logo.bmp",0))",
+          "--print-script"},
+         {blendedAt(0), blendedAt(0), blendedAt(0)},
+         "runner: warning: opacity 256 draws as 0: the low 8 bits\n"
+         R"(Config(1,0,256,0,0,2,0,"pipe_logo.bmp",0))"
+         "\nrunner: warning: no frame shows the logo: frames 0 to 2 lie in the hold (frames 0 to "
+         "2), drawn at level 0 (opacity 256)\n"},
+        {"a script line's opacity of 511 draws as 255",
+         {"--raw", "4x3", "--script", R"(Config(1,0,511,0,0,1,0,"pipe_logo.bmp",0))"},
+         {copied(), copied()},
+         "runner: warning: opacity 511 draws as 255: the low 8 bits\n"},
         {"a PNG whose alpha becomes the mask",
          heldAtOnce("pipe_alpha.png"),
          {withBlock(1, 0, topAt(255), topAt(64), bottomAt(128), bottomAt(0))},
@@ -411,6 +428,21 @@ TEST_F(RunnerPipe, ErrorsEndTheRunWithTheirMessageAndNoFrameAfterThem) {
         EXPECT_EQ(framesOf(run.out), std::vector<Frame>(c.framesWritten, plainFrame()))
             << "the frames before the failure, untouched";
     }
+}
+
+// A BMP pair as a first try goes: the defaults' fade-in begins at --start, so its one frame is
+// drawn at level 0, and a line says why the output is the input.
+TEST_F(RunnerPipe, ABmpPairThatShowsNoLogoSaysWhy) {
+    const ProgramRun run = runRunner({"--logo", "pipe_logo.bmp", "--x", "1", "--y", "0", "--start",
+                                      "0", "pipe_frame.bmp", "pipe_level0.bmp"},
+                                     "");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "runner: warning: no frame shows the logo: frame 0 is the first frame of "
+                       "the fade-in, drawn at level 0\n");
+    FrameImage filtered;
+    std::string error;
+    ASSERT_TRUE(readBmp("pipe_level0.bmp", filtered, error)) << error;
+    EXPECT_EQ(filtered.pixels, FramePixels(kWidth * kHeight, kFrame & 0xFFFFFFu));
 }
 
 TEST_F(RunnerPipe, HelpListsTheOptionsOnStdout) {
