@@ -162,6 +162,8 @@ bool decodeImage(const std::string &path, const ImageFileInfo &info, FrameImage 
         code = avcodec_send_packet(context.get(), nullptr); // no more: a decoder with delay ends
     if (code >= 0)
         code = avcodec_receive_frame(context.get(), picture.get());
+    if (code == AVERROR_EOF && loggedError().empty()) // the decoder took it, and gave nothing
+        return failed(error, path, "no picture in it");
     if (code < 0)
         return failed(error, path, mediaErrorText(code));
     if (!imageSizeTaken(path, info.kind, picture->width, picture->height, error))

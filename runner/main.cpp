@@ -90,7 +90,9 @@ void printScriptLine(HostSession &session, const ScratchFolder &scratch, std::FI
     ConfigSettings settings;
     std::string notConfig;
     const auto inScratch = [&](const std::string &path) {
-        return !scratch.path.empty() && path.rfind(scratch.path, 0) == 0;
+        const std::size_t size = scratch.path.size();
+        return size > 0 && path.size() > size && path.compare(0, size, scratch.path) == 0 &&
+               (path[size] == '/' || path[size] == '\\');
     };
     if (readConfigLine(line, settings, notConfig) &&
         (inScratch(settings.logoPath) || inScratch(settings.maskPath))) {
