@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 
 #ifdef _WIN32
 #include <direct.h>
@@ -168,6 +169,27 @@ std::FILE *openForReading(const std::string &path, std::string &error) {
 
 std::FILE *createForWriting(const std::string &path, std::string &error) {
     return openFile(path, "wb", "cannot create", error);
+}
+
+std::FILE *createNewForWriting(const std::string &path, std::string &error) {
+#ifdef _WIN32
+    const int descriptor =
+        _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    std::FILE *file = descriptor < 0 ? nullptr : _fdopen(descriptor, "wb");
+    const auto closeDescriptor = _close;
+#else
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::FILE *file = descriptor < 0 ? nullptr : fdopen(descriptor, "wb");
+    const auto closeDescriptor = close;
+#endif
+    if (file)
+        return file;
+    error = failureWithReason(path, "cannot create");
+    const int reason = errno;
+    if (descriptor >= 0)
+        closeDescriptor(descriptor);
+    errno = reason;
+    return nullptr;
 }
 
 bool makeFolder(const std::string &path, std::string &error) {

@@ -84,7 +84,28 @@ bool replayNamedSettings(HostSession &session, const RunnerOptions &options, std
            replayScriptLine(session, line, error);
 }
 
-int driveInstance(HostSession &session, const RunnerOptions &options) {
+// The instance's script line, unless it names BMPs of the scratch folder, which go at exit.
+void printScriptLine(HostSession &session, const ScratchFolder &scratch, std::FILE *texts) {
+    const std::string line = filterScriptLine(session);
+    ConfigSettings settings;
+    std::string notConfig;
+    const auto inScratch = [&](const std::string &path) {
+        const std::size_t size = scratch.path.size();
+        return size > 0 && path.size() > size && path.compare(0, size, scratch.path) == 0 &&
+               (path[size] == '/' || path[size] == '\\');
+    };
+    if (readConfigLine(line, settings, notConfig) &&
+        (inScratch(settings.logoPath) || inScratch(settings.maskPath))) {
+        std::fprintf(stderr, "runner: warning: no script line: the BMPs converted from --logo and "
+                             "--mask are removed at exit; give --save-bmp DIR to keep them, and "
+                             "the line names them there\n");
+        return;
+    }
+    std::fprintf(texts, "%s\n", line.c_str());
+}
+
+int driveInstance(HostSession &session, const RunnerOptions &options,
+                  const ScratchFolder &scratch) {
     std::string error;
     if (!createInstance(session, error))
         return fail(error);
@@ -98,11 +119,18 @@ int driveInstance(HostSession &session, const RunnerOptions &options) {
                              : bmpFileStream(options.inputs, options.outputs);
     if (options.configure && configure(session, options, stream) != 0)
         return 1;
+    ConfigSettings settings;
+    std::string notConfig;
+    if (readConfigLine(filterScriptLine(session), settings, notConfig)) {
+        const std::string warning = opacityWarning(settings);
+        if (!warning.empty())
+            std::fprintf(stderr, "%s\n", warning.c_str());
+    }
     std::FILE *texts = raw ? stderr : stdout; // stdout carries the frames
     if (options.describe)
         std::fprintf(texts, "%s\n", filterDescription(session).c_str());
     if (options.printScript)
-        std::fprintf(texts, "%s\n", filterScriptLine(session).c_str());
+        printScriptLine(session, scratch, texts);
     std::fflush(texts);
 
 #ifndef _WIN32
@@ -127,11 +155,12 @@ int driveInstance(HostSession &session, const RunnerOptions &options) {
     return 0;
 }
 
-int runModule(const ModuleEntryPoints &entry, const RunnerOptions &options) {
+int runModule(const ModuleEntryPoints &entry, const RunnerOptions &options,
+              const ScratchFolder &scratch) {
     HostSession session(entry, options.exceptThrows ? ExceptMode::Throws : ExceptMode::Returns);
     if (registerFilter(session) != 0 || !session.handle)
         return fail("the module registered no filter");
-    const int status = driveInstance(session, options);
+    const int status = driveInstance(session, options, scratch);
     unregisterFilter(session);
     return status;
 }
@@ -178,7 +207,7 @@ int main(int argc, char **argv) {
         closeFilterModule();
         return fail("cannot watch for message boxes, which would wait for a user");
     }
-    const int status = runModule(entry, options);
+    const int status = runModule(entry, options, scratch);
     stopCatchingMessageBoxes();
     closeFilterModule();
     return status;

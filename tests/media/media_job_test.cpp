@@ -3,6 +3,7 @@
 // pixel format, so that every sample can be held against the decoded input and against the
 // runner's raw BGR path on the same decoded frames.
 
+#include "logo_images.h"
 #include "media_test_support.h"
 
 #include <fcntl.h>
@@ -169,6 +170,8 @@ TEST_F(MediaJob, AFailedRunSaysWhyAndLeavesTheOutputAsItWas) {
     damaged.replace(damaged.size() / 2, 2000, 2000, '\xff');
     std::ofstream("media_bad.mp4", std::ios::binary) << damaged;
     std::ofstream("media_notes.txt") << "not a video\n";
+    ASSERT_TRUE(writeImageFile("media_empty.png", pngHeaders(2, 0)));
+    ASSERT_TRUE(writeImageFile("media_huffman.jpg", jpegWithOverlongHuffmanTable()));
     fs::remove("media_link.mkv");
     fs::create_hard_link("media_clip.mkv", "media_link.mkv");
     fs::create_directories("media_folder");
@@ -247,6 +250,14 @@ TEST_F(MediaJob, AFailedRunSaysWhyAndLeavesTheOutputAsItWas) {
          "runner: error: Couldn't load logo bmp file.\n"
          "runner: the logo media_notes.txt is no image the runner knows: the filter reads "
          "uncompressed 24-bit BMPs\n"},
+        {"a logo of no pixels",
+         {"--logo", "media_empty.png", "--input", "media_clip.mkv", "--output", kept},
+         1,
+         "runner: error: media_empty.png: a PNG of 2x0 pixels: no pixels to draw\n"},
+        {"a logo whose Huffman table declares more codes than a table holds",
+         {"--logo", "media_huffman.jpg", "--input", "media_clip.mkv", "--output", kept},
+         1,
+         "runner: error: media_huffman.jpg: cannot decode: huffman table decode error\n"},
         {"an output folder that does not exist", job({"--output", "media_none/out.mkv"}), 1,
          "runner: error: cannot write to media_none: No such file or directory\n"},
         {"a folder as output", job({"--output", "media_folder"}), 1,
