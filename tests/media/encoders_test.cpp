@@ -16,7 +16,7 @@ using Encoders = MediaTest;
 constexpr int kFrames = 5;
 const std::string kSize = "256x144"; // DNxHR's least height is 120, SVT-AV1's least side 64
 
-// The logo over frames 1 to 3 of the 5.
+// The logo over frames 1 to 3 of the 5, shown from frame 2.
 Arguments job(const std::string &input, const std::string &output, const Arguments &more = {}) {
     Arguments arguments = {"--quiet", "--input",    input, "--output",   output, "--x",
                            "100",     "--y",        "60",  "--start",    "1",    "--fade-in",
@@ -226,7 +226,7 @@ TEST_F(Encoders, KeepsTheInputsProfileLevelAndTagsAndTakesTheUsersSettings) {
          {"--codec", "libx264"},
          {"-show_entries", "stream=codec_name,profile,codec_tag_string"},
          "stream,h264,High 4:2:2,avc1\n",
-         2},
+         3},
         // QuickTime writes the timecode track again from the video's timecode.
         {"a timecode track into QuickTime",
          "in_timecode.mov",
