@@ -237,7 +237,7 @@ TEST_F(Encoders, KeepsTheInputsProfileLevelAndTagsAndTakesTheUsersSettings) {
          {"-show_entries", "stream=codec_type,codec_tag_string:stream_tags=timecode"},
          "stream,video,apch,01:00:00:00\nstream,data,tmcd,01:00:00:00\n"},
         {"--codec and the pixel format asked for",
-         "in_h264.mp4",
+         "in_x265.mp4",
          kSize,
          {"-c:v", "libx264"},
          "out_x265.mkv",
@@ -246,7 +246,7 @@ TEST_F(Encoders, KeepsTheInputsProfileLevelAndTagsAndTakesTheUsersSettings) {
          "stream,hevc,Rext,yuv444p\n"},
         // The user's x265-params add to the runner's, which keep x265 off the terminal.
         {"the encoder's own parameters added to",
-         "in_h264.mp4",
+         "in_params.mp4",
          kSize,
          {"-c:v", "libx264"},
          "out_params.mkv",
@@ -263,6 +263,7 @@ TEST_F(Encoders, KeepsTheInputsProfileLevelAndTagsAndTakesTheUsersSettings) {
          {"-show_entries", "stream=codec_name,width,height"},
          "stream,av1,255,145\n"},
     };
+    // Each case makes a clip of its own.
     runAtOnce(cases, [&](const Case &c, std::size_t) {
         SCOPED_TRACE(c.what);
         makeClip(c.input, c.size, c.frames, c.encoding);
