@@ -9,9 +9,8 @@ extern "C" {
 
 namespace {
 
-// A fixed quantiser, for the encoders that have no constant quality factor: 2 is the finest
-// step that still compresses.
-const std::string kFinestQuantiser = std::to_string(2 * FF_QP2LAMBDA);
+// A fixed quantiser, for the encoders that have no constant quality factor.
+const std::string kFixedQuantiser = std::to_string(2 * FF_QP2LAMBDA);
 
 // The qualities are those at which each encoder's pictures of a test clip came out as close to
 // the source (SSIM and PSNR) as x264's at CRF 18; the speeds those nearest x264's medium.
@@ -42,10 +41,10 @@ const std::vector<EncoderSettings> kEncoders = {
       {FF_PROFILE_PRORES_XQ, "4444xq"}},
      kCodesFields},
     {"mpeg2video",
-     {{"flags", "+qscale"}, {"global_quality", kFinestQuantiser}, {"bf", "2"}},
+     {{"flags", "+qscale"}, {"global_quality", kFixedQuantiser}, {"bf", "2"}},
      {},
      kCodesFields | kCountsFrames},
-    {"mjpeg", {{"flags", "+qscale"}, {"global_quality", kFinestQuantiser}}},
+    {"mjpeg", {{"flags", "+qscale"}, {"global_quality", kFixedQuantiser}}},
     // Lossless; version 3 codes slices on every core.
     {"ffv1", {{"level", "3"}}},
     // DNxHD's profile and bit rate are its quality; DNxHR's its profile.

@@ -4,8 +4,6 @@
 
 extern "C" {
 #include <libavutil/avstring.h>
-#include <libavutil/opt.h>
-#include <libavutil/pixdesc.h>
 }
 
 #include <algorithm>
