@@ -1,5 +1,6 @@
 #include "runner/media_output.h"
 
+#include "runner/interrupt_watch.h"
 #include "runner/media_log.h"
 
 extern "C" {
@@ -62,6 +63,7 @@ bool createTemporaryFile(MediaOutput &output, std::string &error) {
         return false;
     }
     output.temporaryPath = pattern;
+    removeOnInterrupt(pattern);
     fchmod(fd, outputMode(output.path));
     close(fd);
     return true;
@@ -306,10 +308,15 @@ bool openMediaOutput(const std::string &path, const MediaInput &input, const AVC
     }
     av_dict_set(&format->metadata, "encoder", nullptr, 0);
 
-    if (!createTemporaryFile(output, error))
-        return false;
-    clearLoggedError();
-    int result = avio_open(&format->pb, output.temporaryPath.c_str(), AVIO_FLAG_WRITE);
+    int result = 0;
+    {
+        // Opened before an interrupt can remove it: opening it again would make it anew.
+        const InterruptsHeld held;
+        if (!createTemporaryFile(output, error))
+            return false;
+        clearLoggedError();
+        result = avio_open(&format->pb, output.temporaryPath.c_str(), AVIO_FLAG_WRITE);
+    }
     if (result >= 0) {
         clearLoggedError();
         result = avformat_write_header(format, nullptr);
@@ -386,7 +393,16 @@ bool finishMediaOutput(MediaOutput &output, std::string &error) {
     const int syncError = errno;
     if (fd >= 0)
         close(fd);
-    if (!synced || rename(output.temporaryPath.c_str(), output.path.c_str()) != 0) {
+    bool renamed = false;
+    if (synced) {
+        const InterruptsHeld held; // from here on an interrupt finds the output whole
+        renamed = rename(output.temporaryPath.c_str(), output.path.c_str()) == 0;
+        if (renamed) {
+            forgetOnInterrupt(output.temporaryPath);
+            sayOnInterrupt("");
+        }
+    }
+    if (!renamed) {
         error = "cannot write " + output.path + ": " + systemErrorText(synced ? errno : syncError);
         discardMediaOutput(output);
         return false;
@@ -398,7 +414,9 @@ bool finishMediaOutput(MediaOutput &output, std::string &error) {
 void discardMediaOutput(MediaOutput &output) {
     if (output.format && output.format->pb)
         avio_closep(&output.format->pb);
-    if (!output.temporaryPath.empty())
+    if (!output.temporaryPath.empty()) {
         unlink(output.temporaryPath.c_str());
+        forgetOnInterrupt(output.temporaryPath);
+    }
     output.temporaryPath.clear();
 }
