@@ -52,8 +52,8 @@ void noteDataEnd(const MediaInput &input, const AVPacket &packet, ReadingProgres
 }
 
 // Data the decoder refuses ends the run: the rest of the video would be missing or garbled.
-std::string decodeFailure(const MediaInput &input, const ReadingProgress &progress, int result) {
-    const std::string reason = mediaErrorText(result);
+std::string decodeFailure(MediaInput &input, const ReadingProgress &progress, int result) {
+    const std::string reason = mediaErrorText(input.decoderLog, result);
     return result == AVERROR_INVALIDDATA
                ? input.path + " is corrupt: its video cannot be decoded after " +
                      whereText(input, progress) + ": " + reason
@@ -70,7 +70,7 @@ bool takePictures(MediaInput &input, const MediaInputHandlers &handlers, Reading
             error = "no memory for a frame";
             return false;
         }
-        clearLoggedError();
+        clearLoggedError(input.decoderLog);
         const int result = avcodec_receive_frame(input.decoder.get(), picture.get());
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
             return true;
@@ -102,7 +102,7 @@ bool takePictures(MediaInput &input, const MediaInputHandlers &handlers, Reading
 bool decodePacket(MediaInput &input, const AVPacket *packet, const MediaInputHandlers &handlers,
                   ReadingProgress &progress, std::string &error) {
     for (;;) {
-        clearLoggedError();
+        clearLoggedError(input.decoderLog);
         const int result = avcodec_send_packet(input.decoder.get(), packet);
         if (result == AVERROR(EAGAIN)) { // take pictures out first, then send again
             if (!takePictures(input, handlers, progress, error))
@@ -165,17 +165,18 @@ bool openMediaInput(const std::string &path, const std::atomic<bool> &stop, Medi
     }
     format->interrupt_callback.callback = stopRequested;
     format->interrupt_callback.opaque = const_cast<std::atomic<bool> *>(&stop);
-    clearLoggedError();
+    attachMediaLog(*format, input.log);
+    clearLoggedError(input.log);
     int result = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
     if (result < 0) { // the context is freed
-        error = "cannot open " + path + ": " + mediaErrorText(result);
+        error = "cannot open " + path + ": " + mediaErrorText(input.log, result);
         return false;
     }
     input.format.reset(format);
-    clearLoggedError();
+    clearLoggedError(input.log);
     result = avformat_find_stream_info(format, nullptr);
     if (result < 0) {
-        error = "cannot read " + path + ": " + mediaErrorText(result);
+        error = "cannot read " + path + ": " + mediaErrorText(input.log, result);
         return false;
     }
     for (unsigned k = 0; k < format->nb_streams && !input.video; ++k) {
@@ -199,13 +200,14 @@ bool openMediaInput(const std::string &path, const std::atomic<bool> &stop, Medi
         error = "no memory for the decoder of " + path;
         return false;
     }
+    attachMediaLog(*input.decoder, input.decoderLog);
     input.decoder->pkt_timebase = input.video->time_base;
     input.decoder->thread_count = 0; // as many as the machine has
-    clearLoggedError();
+    clearLoggedError(input.decoderLog);
     result = avcodec_open2(input.decoder.get(), codec, nullptr);
     if (result < 0) {
         error = "cannot open the " + std::string(codec->name) + " decoder for " + path + ": " +
-                mediaErrorText(result);
+                mediaErrorText(input.decoderLog, result);
         return false;
     }
     if (input.decoder->width <= 0 || input.decoder->height <= 0 ||
@@ -225,13 +227,13 @@ bool readMediaInput(MediaInput &input, const MediaInputHandlers &handlers, std::
     }
     ReadingProgress progress;
     for (;;) {
-        clearLoggedError();
+        clearLoggedError(input.log);
         const int result = av_read_frame(input.format.get(), packet.get());
         if (result == AVERROR_EOF)
             break;
         if (result < 0) {
             error = input.path + ": cannot read after " + whereText(input, progress) + ": " +
-                    mediaErrorText(result);
+                    mediaErrorText(input.log, result);
             return false;
         }
         if (packet->flags & AV_PKT_FLAG_CORRUPT) { // a packet that the file ends inside of

@@ -4,6 +4,7 @@
 // they are, and the checks that tell a file cut short from one that ends.
 
 #include "runner/media_handles.h"
+#include "runner/media_log.h"
 
 #include <atomic>
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <string>
 
 struct MediaInput {
+    MediaLog log; // of the file: its demuxer, its reading and parsing
+    MediaLog decoderLog;
     std::string path;
     InputPtr format;
     AVStream *video = nullptr;

@@ -139,6 +139,7 @@ bool openEncoder(MediaOutput &output, const MediaInput &input, const AVCodec &co
         error = "no memory for the encoder";
         return false;
     }
+    attachMediaLog(*encoder, output.encoderLog);
     const AVStream &video = *input.video;
     encoder->width = picture.width;
     encoder->height = picture.height;
@@ -164,14 +165,14 @@ bool openEncoder(MediaOutput &output, const MediaInput &input, const AVCodec &co
     }
     for (const CodecOption &option : options)
         av_dict_set(&settings, option.first.c_str(), option.second.c_str(), 0);
-    clearLoggedError();
+    clearLoggedError(output.encoderLog);
     const int result = avcodec_open2(encoder, &codec, &settings);
     const AVDictionaryEntry *unknown = av_dict_get(settings, "", nullptr, AV_DICT_IGNORE_SUFFIX);
     const std::string unknownKey = unknown ? unknown->key : "";
     av_dict_free(&settings);
     if (result < 0) {
-        error =
-            "cannot open the encoder " + std::string(codec.name) + ": " + mediaErrorText(result);
+        error = "cannot open the encoder " + std::string(codec.name) + ": " +
+                mediaErrorText(output.encoderLog, result);
         return false;
     }
     if (!unknownKey.empty()) {
@@ -228,9 +229,10 @@ bool writePacket(MediaOutput &output, AVPacket &packet, AVRational timeBase, int
     packet.stream_index = stream;
     packet.pos = -1;
     av_packet_rescale_ts(&packet, timeBase, output.format->streams[stream]->time_base);
+    clearLoggedError(output.log);
     const int result = av_interleaved_write_frame(output.format.get(), &packet);
     if (result < 0) {
-        error = "cannot write " + output.path + ": " + mediaErrorText(result);
+        error = "cannot write " + output.path + ": " + mediaErrorText(output.log, result);
         return false;
     }
     return true;
@@ -292,6 +294,7 @@ bool openMediaOutput(const std::string &path, const MediaInput &input, const AVC
         return false;
     }
     output.format.reset(format);
+    attachMediaLog(*format, output.log);
     if (!openEncoder(output, input, *codec, picture, options, error))
         return false;
     output.streamOf.assign(input.format->nb_streams, -1);
@@ -314,15 +317,15 @@ bool openMediaOutput(const std::string &path, const MediaInput &input, const AVC
         const InterruptsHeld held;
         if (!createTemporaryFile(output, error))
             return false;
-        clearLoggedError();
+        clearLoggedError(output.log);
         result = avio_open(&format->pb, output.temporaryPath.c_str(), AVIO_FLAG_WRITE);
     }
     if (result >= 0) {
-        clearLoggedError();
+        clearLoggedError(output.log);
         result = avformat_write_header(format, nullptr);
     }
     if (result < 0) {
-        error = "cannot write " + path + ": " + mediaErrorText(result);
+        error = "cannot write " + path + ": " + mediaErrorText(output.log, result);
         discardMediaOutput(output);
         return false;
     }
@@ -340,13 +343,13 @@ bool writeCopiedPacket(MediaOutput &output, const MediaInput &input, AVPacket &p
 
 bool encodePicture(MediaOutput &output, const AVFrame *picture, std::string &error) {
     AVCodecContext *encoder = output.encoder.get();
-    clearLoggedError();
+    clearLoggedError(output.encoderLog);
     if (picture && picture->pts != AV_NOPTS_VALUE && picture->pkt_duration > 0)
         output.durations[picture->pts] = picture->pkt_duration;
     int result = avcodec_send_frame(encoder, picture);
     if (result < 0) {
         error = "the encoder " + std::string(encoder->codec->name) +
-                " failed: " + mediaErrorText(result);
+                " failed: " + mediaErrorText(output.encoderLog, result);
         return false;
     }
     PacketPtr packet(av_packet_alloc());
@@ -355,12 +358,13 @@ bool encodePicture(MediaOutput &output, const AVFrame *picture, std::string &err
         return false;
     }
     for (;;) {
+        clearLoggedError(output.encoderLog);
         result = avcodec_receive_packet(encoder, packet.get());
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
             return true;
         if (result < 0) {
             error = "the encoder " + std::string(encoder->codec->name) +
-                    " failed: " + mediaErrorText(result);
+                    " failed: " + mediaErrorText(output.encoderLog, result);
             return false;
         }
         const auto duration = output.durations.find(packet->pts);
@@ -376,14 +380,14 @@ bool encodePicture(MediaOutput &output, const AVFrame *picture, std::string &err
 
 bool finishMediaOutput(MediaOutput &output, std::string &error) {
     AVFormatContext &format = *output.format;
-    clearLoggedError();
+    clearLoggedError(output.log);
     int result = av_write_trailer(&format);
     if (result >= 0 && format.pb->error < 0)
         result = format.pb->error;
     if (result >= 0)
         result = avio_closep(&format.pb);
     if (result < 0) {
-        error = "cannot write " + output.path + ": " + mediaErrorText(result);
+        error = "cannot write " + output.path + ": " + mediaErrorText(output.log, result);
         discardMediaOutput(output);
         return false;
     }
