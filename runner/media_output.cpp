@@ -194,7 +194,11 @@ bool addEncodedStream(MediaOutput &output, const MediaInput &input, std::string 
     av_dict_set(&to->metadata, "encoder", nullptr, 0); // of the input's video, not this one
     to->time_base = output.encoder->time_base;
     to->disposition = from.disposition;
-    to->avg_frame_rate = from.avg_frame_rate;
+    // The rate the frames come at: a jump in the input's times lowers its average, which a
+    // container such as Matroska would give every frame as its duration, so that players drop
+    // frames to keep up.
+    to->avg_frame_rate =
+        output.encoder->framerate.num > 0 ? output.encoder->framerate : from.avg_frame_rate;
     to->r_frame_rate = from.r_frame_rate;
     to->sample_aspect_ratio = output.encoder->sample_aspect_ratio;
     output.video = to;
