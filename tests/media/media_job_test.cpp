@@ -209,7 +209,7 @@ TEST_F(MediaJob, AFailedRunSaysWhyAndLeavesTheOutputAsItWas) {
         {"an mp4 file cut short",
          {"--logo", kLogo, "--x", "10", "--y", "10", "--input", "media_cut.mp4", "--output", kept},
          1,
-         "runner: error: media_cut.mp4 is cut short: its data ends after frame "},
+         "runner: error: media_cut.mp4 is cut short: its data ends in frame "},
         {"a Matroska file cut short",
          {"--logo", kLogo, "--x", "10", "--y", "10", "--input", "media_cut.mkv", "--output", kept},
          1,
