@@ -1,6 +1,7 @@
 #include "runner/interrupt_watch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,10 @@ struct Watch {
     std::recursive_mutex mutex; // held by InterruptsHeld, and by the end for good
     std::vector<std::string> removed;
     std::string said;
+#ifndef _WIN32
+    std::thread watcher;
+    std::atomic<bool> ending{false};
+#endif
 };
 
 // Never destroyed: an interrupt may come while the program's statics are being destroyed.
@@ -80,25 +85,41 @@ void say(const std::string &line) {
 } // namespace
 
 #ifdef _WIN32
-void startInterruptWatch() {
+InterruptWatch::InterruptWatch() {
     watch();
     for (const int signal : {SIGINT, SIGTERM})
         std::signal(signal, endByInterrupt); // Ctrl-C's handler runs on a thread of its own
 }
+
+InterruptWatch::~InterruptWatch() {
+    for (const int signal : {SIGINT, SIGTERM})
+        std::signal(signal, SIG_DFL);
+}
 #else
-void startInterruptWatch() {
-    watch();
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+InterruptWatch::InterruptWatch() {
+    Watch &w = watch();
     sigset_t signals;
     sigemptyset(&signals);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    for (const int signal : kSignals)
         sigaddset(&signals, signal);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread([signals] {
+    w.watcher = std::thread([&w, signals] {
         int signal = 0;
         while (sigwait(&signals, &signal) != 0) {
         }
-        endByInterrupt(signal);
-    }).detach();
+        if (!w.ending)
+            endByInterrupt(signal);
+    });
+}
+
+// An interrupt from now on finds the run at its end, and ends it as it is.
+InterruptWatch::~InterruptWatch() {
+    Watch &w = watch();
+    w.ending = true;
+    pthread_kill(w.watcher.native_handle(), SIGHUP); // which the watcher takes for the end
+    w.watcher.join();
 }
 #endif
 

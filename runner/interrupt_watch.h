@@ -8,9 +8,15 @@
 
 #include <string>
 
-// Called before any other thread is made: the signals are blocked in every thread and taken by
-// one watching thread (on Windows, by the C runtime's handler).
-void startInterruptWatch();
+// The watch over the whole run, made before any other thread: the signals are blocked in every
+// thread and taken by one watching thread (on Windows, by the C runtime's handler), which ends
+// with the watch, so that no thread outlives the run.
+struct InterruptWatch {
+    InterruptWatch();
+    ~InterruptWatch();
+    InterruptWatch(const InterruptWatch &) = delete;
+    InterruptWatch &operator=(const InterruptWatch &) = delete;
+};
 
 // A file, or a folder once its files are gone, that an interrupt removes, until forgotten. The
 // last named is removed first.

@@ -133,7 +133,7 @@ int runModule(const ModuleEntryPoints &entry, const RunnerOptions &options) {
 } // namespace
 
 int main(int argc, char **argv) {
-    startInterruptWatch();
+    const InterruptWatch watch;
 #ifdef SIGPIPE
     // A reader gone from the pipe is a failed write, told as any other.
     std::signal(SIGPIPE, SIG_IGN);
