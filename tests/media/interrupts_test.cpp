@@ -24,9 +24,9 @@ namespace fs = std::filesystem;
 using Interrupts = MediaTest;
 using Clock = std::chrono::steady_clock;
 
-// The runner started with stdin from in (-1: none), stderr into a file and TMPDIR a folder of
-// the case's own, where its scratch folder goes.
-pid_t startRunner(const Arguments &arguments, int in, const std::string &err,
+// The runner started with stdin from in and stdout into out (-1: none), stderr into a file and
+// TMPDIR a folder of the case's own, where its scratch folder goes.
+pid_t startRunner(const Arguments &arguments, int in, int out, const std::string &err,
                   const std::string &temporary) {
     const std::string program = runnerProgram();
     std::vector<std::string> words = {program};
@@ -46,8 +46,8 @@ pid_t startRunner(const Arguments &arguments, int in, const std::string &err,
     if (child == 0) {
         const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int nothing = open("/dev/null", O_RDWR);
-        if (errFd < 0 || nothing < 0 || dup2(errFd, 2) < 0 || dup2(nothing, 1) < 0 ||
-            dup2(in >= 0 ? in : nothing, 0) < 0)
+        if (errFd < 0 || nothing < 0 || dup2(errFd, 2) < 0 ||
+            dup2(out >= 0 ? out : nothing, 1) < 0 || dup2(in >= 0 ? in : nothing, 0) < 0)
             _exit(127);
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
@@ -84,7 +84,10 @@ TEST_F(Interrupts, EndTheRunAtOnceInEveryStateAndLeaveNothingBehind) {
     makeClip("interrupt_long.mkv", "1280x720", 250, {"-c:v", "libx264", "-preset", "ultrafast"});
     const std::string clip = contents("interrupt_clip.mkv");
 
-    enum class Feed { None, Silent, Half }; // what the input's writer does
+    // What the input's writer does; Frames: more raw frames than the output pipe holds, which
+    // no one reads.
+    enum class Feed { None, Silent, Half, Frames };
+    std::ofstream("interrupt_frames.raw", std::ios::binary) << std::string(64 * 48 * 4 * 200, 'x');
     struct Case {
         const char *what;
         int signal;
@@ -100,6 +103,7 @@ TEST_F(Interrupts, EndTheRunAtOnceInEveryStateAndLeaveNothingBehind) {
         {"decoding and encoding a file", SIGHUP, "interrupt_long.mkv", Feed::None, false, true},
         {"the raw pass waiting for frames", SIGINT, "", Feed::Silent, true, false},
         {"the raw pass, by SIGTERM", SIGTERM, "", Feed::Silent, true, false},
+        {"the raw pass writing to a reader that stalls", SIGHUP, "", Feed::Frames, true, false},
     };
     runAtOnce(cases, [&](const Case &c, std::size_t k) {
         SCOPED_TRACE(c.what);
@@ -113,19 +117,24 @@ TEST_F(Interrupts, EndTheRunAtOnceInEveryStateAndLeaveNothingBehind) {
             input = name + ".fifo";
             ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
         }
-        int pipeEnds[2] = {-1, -1};
+        int pipeEnds[2] = {-1, -1}; // the raw pass's stdin, or its stdout with Feed::Frames
         if (c.raw) {
-            ASSERT_EQ(pipe(pipeEnds), 0);
+            ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
         }
+        const bool frames = c.feed == Feed::Frames;
+        const int in = frames ? open("interrupt_frames.raw", O_RDONLY | O_CLOEXEC) : pipeEnds[0];
         Arguments arguments = {"--logo", kPngLogo, "--x", "10", "--y", "10"};
         if (c.raw)
             arguments.insert(arguments.end(), {"--raw", "64x48"});
         else
             arguments.insert(arguments.end(), {"--input", input, "--output", output});
-        const pid_t child = startRunner(arguments, pipeEnds[0], err, temporary);
+        const pid_t child = startRunner(arguments, in, frames ? pipeEnds[1] : -1, err, temporary);
         ASSERT_GT(child, 0);
-        if (pipeEnds[0] >= 0)
-            close(pipeEnds[0]);
+        if (in >= 0)
+            close(in);
+        if (frames)
+            close(pipeEnds[1]);
+        int &keptOpen = frames ? pipeEnds[0] : pipeEnds[1];
         const auto deadline = Clock::now() + std::chrono::seconds(60);
         int writer = -1;
         if (c.feed != Feed::None && !c.raw) {
@@ -156,8 +165,8 @@ TEST_F(Interrupts, EndTheRunAtOnceInEveryStateAndLeaveNothingBehind) {
         const double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
         if (writer >= 0)
             close(writer);
-        if (pipeEnds[1] >= 0)
-            close(pipeEnds[1]);
+        if (keptOpen >= 0)
+            close(keptOpen);
         EXPECT_LT(seconds, 1.0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << "status " << status;
         EXPECT_EQ(withoutNotes(contents(err)),
