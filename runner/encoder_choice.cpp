@@ -113,12 +113,14 @@ std::vector<CodecOption> defaultsFor(const Attempt &attempt, const AVCodecParame
 // the options asked that it does not have.
 int openEncoder(const Attempt &attempt, const MediaInput &input, const AVOutputFormat &container,
                 const PictureFormat &picture, const std::vector<CodecOption> &options,
-                const std::vector<CodecOption> &asked, EncoderPtr &encoder, std::string &unknown) {
+                const std::vector<CodecOption> &asked, EncoderPtr &encoder, MediaLog &log,
+                std::string &unknown) {
     const AVCodec &codec = *attempt.codec;
     encoder.reset(avcodec_alloc_context3(&codec));
     if (!encoder)
         return AVERROR(ENOMEM);
     AVCodecContext &context = *encoder;
+    attachMediaLog(context, log);
     const AVStream &video = *input.video;
     context.width = picture.width;
     context.height = picture.height;
@@ -158,7 +160,7 @@ int openEncoder(const Attempt &attempt, const MediaInput &input, const AVOutputF
         av_dict_set(&settings, key.c_str(), ((list ? ":" : "") + option.second).c_str(),
                     list ? AV_DICT_APPEND : 0);
     }
-    clearLoggedError();
+    clearLoggedError(log);
     const int result = avcodec_open2(&context, &codec, &settings);
     unknown.clear();
     for (const CodecOption &option : asked)
@@ -191,17 +193,18 @@ std::vector<std::string> dnxhdBitRates(const Attempt &attempt, const MediaInput 
 // Opens the attempt with its settings and then the user's. false: reason says why.
 bool openAttempt(const Attempt &attempt, const MediaInput &input, const AVOutputFormat &container,
                  const PictureFormat &picture, const std::vector<CodecOption> &asked,
-                 EncoderPtr &encoder, std::string &reason, std::string &unknown) {
+                 EncoderPtr &encoder, MediaLog &log, std::string &reason, std::string &unknown) {
     int result = 0;
     for (const std::string &bitRate : dnxhdBitRates(attempt, input, asked)) {
         std::vector<CodecOption> options = defaultsFor(attempt, *input.video->codecpar);
         if (!bitRate.empty())
             options.emplace_back("b", bitRate);
         options.insert(options.end(), asked.begin(), asked.end());
-        result = openEncoder(attempt, input, container, picture, options, asked, encoder, unknown);
+        result =
+            openEncoder(attempt, input, container, picture, options, asked, encoder, log, unknown);
         if (result >= 0)
             return true;
-        reason = mediaErrorText(result);
+        reason = mediaErrorText(log, result);
     }
     encoder.reset();
     return false;
@@ -209,9 +212,10 @@ bool openAttempt(const Attempt &attempt, const MediaInput &input, const AVOutput
 
 bool opens(const Attempt &attempt, const MediaInput &input, const AVOutputFormat &container,
            const PictureFormat &picture, const std::vector<CodecOption> &asked) {
+    MediaLog log;
     EncoderPtr encoder;
     std::string reason, unknown;
-    return openAttempt(attempt, input, container, picture, asked, encoder, reason, unknown);
+    return openAttempt(attempt, input, container, picture, asked, encoder, log, reason, unknown);
 }
 
 // What takes the pictures an attempt did not: the encoder in a format whose chroma is not
@@ -436,8 +440,8 @@ bool chooseEncoder(const AVOutputFormat &container, const MediaInput &input,
         }
         const PictureFormat picture = inPixelFormat(decoded, attempt.format);
         std::string reason, unknown;
-        if (!openAttempt(attempt, input, container, picture, asked, choice.encoder, reason,
-                         unknown)) {
+        if (!openAttempt(attempt, input, container, picture, asked, choice.encoder, *choice.log,
+                         reason, unknown)) {
             if (k == 0)
                 firstReason = reason;
             continue;

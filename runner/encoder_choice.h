@@ -9,6 +9,7 @@
 #include "runner/encoder_table.h"
 #include "runner/media_handles.h"
 #include "runner/media_input.h"
+#include "runner/media_log.h"
 #include "runner/picture_conversion.h"
 
 #include <memory>
@@ -29,8 +30,9 @@ struct EncoderRequest {
 };
 
 struct EncoderChoice {
-    EncoderPtr encoder;    // open
-    PictureFormat picture; // of the pictures it takes
+    std::unique_ptr<MediaLog> log = std::make_unique<MediaLog>(); // the encoder's
+    EncoderPtr encoder;                                           // open
+    PictureFormat picture;                                        // of the pictures it takes
     std::vector<std::string> warnings;
 };
 

@@ -34,7 +34,7 @@ std::string fileStem(const std::string &path);
 
 // A folder of the runner's own in the system's temporary folder, readable by the user alone,
 // removed with every file named through it when the object goes, when the run ends with an
-// error, and on an interrupt (Ctrl-C, SIGTERM).
+// error, and on an interrupt (Ctrl-C, SIGTERM, SIGHUP).
 struct ScratchFolder {
     ScratchFolder() = default;
     ScratchFolder(const ScratchFolder &) = delete;

@@ -151,10 +151,12 @@ bool decodeImage(const std::string &path, const ImageFileInfo &info, FrameImage 
         return failed(error, path, "out of memory");
     context->max_pixels = kMaxImagePixels; // refused before a picture is allocated
     context->thread_count = 1;
+    MediaLog log;
+    attachMediaLog(*context, log);
     if (!readPacket(path, *packet, error))
         return false;
 
-    clearLoggedError();
+    clearLoggedError(log);
     int code = avcodec_open2(context.get(), codec, nullptr);
     if (code >= 0)
         code = avcodec_send_packet(context.get(), packet.get());
@@ -162,10 +164,10 @@ bool decodeImage(const std::string &path, const ImageFileInfo &info, FrameImage 
         code = avcodec_send_packet(context.get(), nullptr); // no more: a decoder with delay ends
     if (code >= 0)
         code = avcodec_receive_frame(context.get(), picture.get());
-    if (code == AVERROR_EOF && loggedError().empty()) // the decoder took it, and gave nothing
+    if (code == AVERROR_EOF && loggedError(log).empty()) // the decoder took it, and gave nothing
         return failed(error, path, "no picture in it");
     if (code < 0)
-        return failed(error, path, mediaErrorText(code));
+        return failed(error, path, mediaErrorText(log, code));
     if (!imageSizeTaken(path, info.kind, picture->width, picture->height, error))
         return false;
 

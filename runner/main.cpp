@@ -6,13 +6,13 @@
 #include "runner/filter_module.h"
 #include "runner/host_session.h"
 #include "runner/image_conversion.h"
+#include "runner/interrupt_watch.h"
 #include "runner/message_box_catcher.h"
 #include "runner/named_settings.h"
 #include "runner/preview_window.h"
 #include "runner/settings_advice.h"
 
 #ifndef _WIN32
-#include "runner/interrupt_watch.h"
 #include "runner/media_job.h"
 #endif
 
@@ -135,16 +135,10 @@ int driveInstance(HostSession &session, const RunnerOptions &options,
 
 #ifndef _WIN32
     if (!options.mediaInput.empty()) {
-        const MediaJobResult result = runMediaJob(session, options);
-        if (result.done) {
-            reportMessageBoxes();
-            return 0;
-        }
-        if (result.interruptedBy == 0)
-            return failRun(session, result.error);
-        std::fprintf(stderr, "runner: interrupted; %s is left as it was\n",
-                     options.mediaOutput.c_str());
-        endBySignal(result.interruptedBy);
+        if (!runMediaJob(session, options, error))
+            return failRun(session, error);
+        reportMessageBoxes();
+        return 0;
     }
 #endif
     ProgressLine progress = startProgress(stderr, ProgressClock::now(), 0, isTerminal(stderr));
@@ -168,9 +162,14 @@ int runModule(const ModuleEntryPoints &entry, const RunnerOptions &options,
 } // namespace
 
 int main(int argc, char **argv) {
+    const InterruptWatch watch;
 #ifdef SIGPIPE
     // A reader gone from the pipe is a failed write, told as any other.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef SIGXFSZ
+    // So is a file grown to the size limit (ulimit -f): a full disk, as far as the run goes.
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
     for (int k = 1; k < argc; ++k) {
         if (std::strcmp(argv[k], "--help") == 0 || std::strcmp(argv[k], "-h") == 0) {

@@ -9,8 +9,10 @@
 #include "runner/encoder_choice.h"
 #include "runner/media_handles.h"
 #include "runner/media_input.h"
+#include "runner/media_log.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -23,8 +25,10 @@ bool outputContainer(const std::string &path, const AVOutputFormat *&container, 
 bool checkOutputIsNotInput(const std::string &input, const std::string &output, std::string &error);
 
 struct MediaOutput {
-    std::string path;          // where the output ends up
-    std::string temporaryPath; // where it is written until then
+    MediaLog log;                         // of the file written
+    std::unique_ptr<MediaLog> encoderLog; // the encoder's, which comes with it
+    std::string path;                     // where the output ends up
+    std::string temporaryPath;            // where it is written until then
     OutputPtr format;
     EncoderPtr encoder;
     AVStream *video = nullptr;
