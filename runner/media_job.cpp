@@ -316,8 +316,9 @@ uint64_t pictureBytes(AVPixelFormat format, int width, int height) {
 
 // The frames the job holds at once, at the least: the decoder's (one for each of its threads, its
 // references and the one it returns), the decoded pictures in the stages and their queues, the
-// filter's frames, the pictures made for the encoder, and the encoder's look-ahead.
-uint64_t framesInFlight(const MediaInput &input, const AVCodec &codec,
+// filter's frames, the pictures made for the encoder, and the encoder's look-ahead. Without a
+// codec, before one is chosen, only what the job holds with any encoder.
+uint64_t framesInFlight(const MediaInput &input, const AVCodec *codec,
                         AVPixelFormat encoderFormat) {
     const AVCodecContext &decoder = *input.decoder;
     const int width = decoder.width, height = decoder.height;
@@ -326,15 +327,17 @@ uint64_t framesInFlight(const MediaInput &input, const AVCodec &codec,
                                      4 * kQueued + 4;
     const uint64_t filterFrames = 2 * kQueued + 4; // one in each stage, and one turned back
     const uint64_t encoderPictures =
-        kQueued + 2 + (codec.capabilities & AV_CODEC_CAP_DELAY ? kLookAheadPictures : 1);
+        kQueued + 2 +
+        (codec && (codec->capabilities & AV_CODEC_CAP_DELAY) ? kLookAheadPictures : 1);
     return decodedPictures * pictureBytes(decoder.pix_fmt, width, height) +
            filterFrames * static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 +
            encoderPictures * pictureBytes(encoderFormat, width, height);
 }
 
 // Before anything is decoded: a size whose frames would not fit in memory is refused, rather
-// than found out once the machine swaps or the kernel ends the run.
-bool checkMemory(const MediaInput &input, const AVCodec &codec, AVPixelFormat encoderFormat,
+// than found out once the machine swaps or the kernel ends the run. Once before the encoders that
+// are tried open, which take memory of their own, and once with the one chosen.
+bool checkMemory(const MediaInput &input, const AVCodec *codec, AVPixelFormat encoderFormat,
                  std::string &error) {
     const uint64_t needed = framesInFlight(input, codec, encoderFormat);
     const uint64_t usable = usableMemory();
@@ -347,19 +350,17 @@ bool checkMemory(const MediaInput &input, const AVCodec &codec, AVPixelFormat en
     return false;
 }
 
-// The encoder and the pixel format it gets, said in a line when it is not the decoded one.
-bool chooseEncoding(const RunnerOptions &options, const MediaInput &input, const AVCodec *&codec,
-                    AVPixelFormat &format, std::string &error) {
-    std::string note;
-    if (!chooseEncoder(options.codec, input.decoder->pix_fmt, codec, format, note, error))
+// The output's container and its encoder, opened; a line says so where the pictures are
+// converted for it.
+bool chooseEncoding(const RunnerOptions &options, const MediaInput &input,
+                    const AVOutputFormat *&container, EncoderChoice &choice, std::string &error) {
+    if (!outputContainer(options.mediaOutput, container, error))
         return false;
-    if (!hasSamplesInWholeBytes(format)) {
-        error = std::string("the runner cannot write pictures back in ") +
-                av_get_pix_fmt_name(format) + ", which " + codec->name + " takes";
+    if (!chooseEncoder(*container, input,
+                       {options.mediaOutput, options.codec, options.codecOptions}, choice, error))
         return false;
-    }
-    if (!note.empty())
-        std::fprintf(stderr, "%s\n", note.c_str());
+    for (const std::string &warning : choice.warnings)
+        std::fprintf(stderr, "%s\n", warning.c_str());
     return true;
 }
 
@@ -407,21 +408,23 @@ bool runJob(HostSession &session, const RunnerOptions &options, Pipeline &pipeli
     MediaInput input;
     if (!openMediaInput(options.mediaInput, pipeline.stop, input, error))
         return false;
-    const AVCodec *codec = nullptr;
-    AVPixelFormat encoderFormat = AV_PIX_FMT_NONE;
+    const AVOutputFormat *container = nullptr;
+    EncoderChoice encoding;
     Conversions conversions;
     std::string orientationWarning;
-    if (!chooseEncoding(options, input, codec, encoderFormat, error) ||
-        !checkMemory(input, *codec, encoderFormat, error) ||
-        !openConversions(input, encoderFormat, conversions, orientationWarning, error))
+    if (!checkMemory(input, nullptr, input.decoder->pix_fmt, error) ||
+        !chooseEncoding(options, input, container, encoding, error) ||
+        !checkMemory(input, encoding.encoder->codec, encoding.picture.pixelFormat, error) ||
+        !openConversions(input, encoding.picture.pixelFormat, conversions, orientationWarning,
+                         error))
         return false;
     warn(orientationWarning);
     if (!startFilterPass(session, conversions, error))
         return false;
     MediaOutput output;
     std::vector<std::string> warnings;
-    const bool opened = openMediaOutput(options.mediaOutput, input, codec, conversions.encoded,
-                                        options.codecOptions, output, warnings, error);
+    const bool opened =
+        openMediaOutput(options.mediaOutput, *container, input, encoding, output, warnings, error);
     for (const std::string &warning : warnings)
         std::fprintf(stderr, "%s\n", warning.c_str());
     if (!opened) {
@@ -450,14 +453,9 @@ bool runJob(HostSession &session, const RunnerOptions &options, Pipeline &pipeli
 
 } // namespace
 
-MediaJobResult runMediaJob(HostSession &session, const RunnerOptions &options) {
+bool runMediaJob(HostSession &session, const RunnerOptions &options, std::string &error) {
     startMediaLog();
+    sayOnInterrupt("; " + options.mediaOutput + " is left as it was");
     Pipeline pipeline;
-    InterruptWatch watch;
-    startInterruptWatch(watch, [&](int) { pipeline.fail("interrupted"); });
-    MediaJobResult result;
-    result.done = runJob(session, options, pipeline, result.error);
-    stopInterruptWatch(watch);
-    result.interruptedBy = watch.caught;
-    return result;
+    return runJob(session, options, pipeline, error);
 }

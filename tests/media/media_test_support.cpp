@@ -179,8 +179,10 @@ std::string withoutNotes(const std::string &err) {
 void expectFilteredAsTheBgrPath(const Clip &clip, const PixelLayout &layout,
                                 const std::string &colours, const Arguments &settings,
                                 const std::string &warnings, const std::string &output,
-                                const std::string &toStored, const std::string &fromStored) {
-    Arguments job = {"--quiet", "--input", clip.path, "--output", output, "--codec", "ffv1"};
+                                const std::string &toStored, const std::string &fromStored,
+                                const Arguments &encoding) {
+    Arguments job = {"--quiet", "--input", clip.path, "--output", output};
+    job.insert(job.end(), encoding.begin(), encoding.end());
     job.insert(job.end(), settings.begin(), settings.end());
     const ProgramRun filtered = runVideoJob(job);
     ASSERT_EQ(filtered.exitCode, 0) << filtered.err;

@@ -101,9 +101,11 @@ std::string withoutNotes(const std::string &err);
 // else as the BGR path's output converted to the format by swscale, as the runner converts it.
 // For a clip shown turned, clip's size is the one shown, and toStored and fromStored are the
 // ffmpeg filters that turn a picture shown into the stored one and back: the runner converts the
-// stored pictures, in which the chroma samples lie where they do.
+// stored pictures, in which the chroma samples lie where they do. encoding is the lossless one of
+// the output.
 void expectFilteredAsTheBgrPath(const Clip &clip, const PixelLayout &layout,
                                 const std::string &colours, const Arguments &settings,
                                 const std::string &warnings, const std::string &output,
                                 const std::string &toStored = "",
-                                const std::string &fromStored = "");
+                                const std::string &fromStored = "",
+                                const Arguments &encoding = {"--codec", "ffv1"});

@@ -16,6 +16,10 @@ namespace {
 
 using Rotation = MediaTest;
 
+// Into MP4, which keeps the display matrix, as phones write it.
+const Arguments kLosslessH264 = {"--codec", "libx264",        "--codec-option",
+                                 "crf=0",   "--codec-option", "profile=high444"};
+
 // A copy of the file's video stream, the display matrix of av_display_rotation_set(angle) and a
 // mirror image, as av_display_matrix_flip makes it, in its stream.
 void copyWithDisplayMatrix(const std::string &from, const std::string &to, double angle,
@@ -78,8 +82,8 @@ TEST_F(Rotation, TheFilterSeesThePicturesAsAPlayerShowsThem) {
                                          "--start", "1", "--duration", "0", "--fade-in", "0",
                                          "--fade-out", "0", "--opacity", "180"});
         expectFilteredAsTheBgrPath(clip, kYuv420, "out_color_matrix=bt601:out_range=tv", settings,
-                                   "", std::string("rotated_") + c.what + ".mov", c.toStored,
-                                   c.fromStored);
+                                   "", std::string("rotated_") + c.what + ".mp4", c.toStored,
+                                   c.fromStored, kLosslessH264);
     });
 }
 
@@ -87,7 +91,7 @@ TEST_F(Rotation, OtherThanQuarterTurnsAreWarnedOfAndFilteredAsStored) {
     makeClip("rotation_stored_30.mp4", "72x48", 2, {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
     copyWithDisplayMatrix("rotation_stored_30.mp4", "rotation_30.mp4", -30, false);
     // At 20,20 the logo fits in the picture as stored, not in one turned by a quarter.
-    Arguments job = words("--quiet --input rotation_30.mp4 --output rotated_30.mov --codec ffv1 "
+    Arguments job = words("--quiet --input rotation_30.mp4 --output rotated_30.mp4 "
                           "--x 20 --y 20 --start 0");
     job.insert(job.end(), kBmpLogo.begin(), kBmpLogo.end());
     const ProgramRun run = runRunner(job);
