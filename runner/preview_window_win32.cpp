@@ -59,8 +59,10 @@ Placement placeBeside(const FrameImage &frame, const RECT &owner, const RECT &wo
         const RECT &side = sides[k];
         const double fit = fitOf(frame, side.right - side.left - decoration.cx,
                                  side.bottom - side.top - decoration.cy, work);
-        if (fit > bestFit)
-            best = k, bestFit = fit;
+        if (fit > bestFit) {
+            best = k;
+            bestFit = fit;
+        }
     }
     if (best < 0) {
         const SIZE client = clientSizeFor(
