@@ -32,7 +32,7 @@ struct Scene {
         std::mt19937 random(1);
         for (auto *pixels : {&framePixels, &logoPixels, &maskPixels})
             for (uint32_t &p : *pixels)
-                p = random();
+                p = static_cast<uint32_t>(random());
     }
     double pixels() const { return static_cast<double>(logoPixels.size()); }
 };

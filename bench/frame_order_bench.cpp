@@ -30,7 +30,7 @@ struct Scene {
         std::mt19937 random(1);
         for (auto *pixels : {&logoPixels, &maskPixels})
             for (uint32_t &p : *pixels)
-                p = random();
+                p = static_cast<uint32_t>(random());
         setLogoDefaults(data);
         data.x = 1500;
         data.y = 40;

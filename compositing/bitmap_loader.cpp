@@ -60,7 +60,8 @@ void convertRows(const uint8_t *fileRows, const PixelLayout &layout, int32_t wid
     for (int32_t row = 0; row < height; ++row) {
         const uint8_t *source = fileRows + static_cast<std::size_t>(row) * layout.fileRowBytes;
         for (int32_t column = 0; column < width; ++column, source += 3)
-            *pixels++ = source[0] | source[1] << 8 | source[2] << 16 | 0xFF000000u;
+            *pixels++ = uint32_t{source[0]} | uint32_t{source[1]} << 8 | uint32_t{source[2]} << 16 |
+                        0xFF000000u;
     }
 }
 

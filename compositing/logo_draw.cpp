@@ -15,8 +15,9 @@ void forEachPlacedRow(const FrameBuffer &frame, const LogoImage &logo, uint32_t 
         return;
     for (int32_t r = 0; r < place->rows; ++r) {
         uint32_t *dst = frameRowAt(frame, place->frameRow + r, place->frameColumn);
-        const std::size_t at = static_cast<std::size_t>(place->logoRow + r) * logo.width +
-                               static_cast<std::size_t>(place->logoColumn);
+        const std::size_t at =
+            static_cast<std::size_t>(place->logoRow + r) * static_cast<std::size_t>(logo.width) +
+            static_cast<std::size_t>(place->logoColumn);
         rowOp(dst, at, static_cast<std::size_t>(place->columns));
     }
 }

@@ -8,7 +8,7 @@ namespace {
 
 TEST(LogoAlpha, UniformReplacesOnlyTheAlphaByte) {
     TestLogo logo(3, 2);
-    for (std::size_t i = 0; i < logo.pixels.size(); ++i)
+    for (uint32_t i = 0; i < logo.pixels.size(); ++i)
         logo.pixels[i] = bgra(10 * i, 20 + i, 200 - i, 255);
     const std::vector<uint32_t> before = logo.pixels;
 

@@ -89,12 +89,19 @@ class VectorKernels : public testing::TestWithParam<const RowKernels *> {};
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(VectorKernels); // a CPU with none of them
 
 INSTANTIATE_TEST_SUITE_P(Runnable, VectorKernels, testing::ValuesIn(vectorKernels()),
-                         [](const auto &info) { return std::string(info.param->name); });
+                         [](const auto &set) { return std::string(set.param->name); });
 
 const RowKernels &plain = kPlainRowKernels;
 
+// std::mt19937's draws as the 32-bit numbers they are; its result type is wider on 64-bit Linux.
+struct Random {
+    explicit Random(uint32_t seed) : engine(seed) {}
+    uint32_t operator()() { return static_cast<uint32_t>(engine()); }
+    std::mt19937 engine;
+};
+
 // Alpha 0 and 255 are the ends where an off-by-one in the weights shows; give them weight.
-uint32_t randomPixel(std::mt19937 &random) {
+uint32_t randomPixel(Random &random) {
     const uint32_t pixel = random();
     switch (pixel % 4) {
     case 0:
@@ -153,7 +160,7 @@ TEST_P(VectorKernels, OnePassEqualsPlainForEveryLevelLogoAndFrame) {
 TEST_P(VectorKernels, EveryLengthAndAlignmentEqualsPlain) {
     const RowKernels &kernels = *GetParam();
     constexpr std::size_t kGuard = 8;
-    std::mt19937 random(7);
+    Random random(7);
     for (std::size_t count = 0; count <= 40; ++count) {
         for (std::size_t offset = 0; offset < 8; ++offset) {
             const std::size_t size = offset + count + 2 * kGuard;
@@ -166,11 +173,11 @@ TEST_P(VectorKernels, EveryLengthAndAlignmentEqualsPlain) {
             const uint8_t level = static_cast<uint8_t>(random());
             const std::size_t at = kGuard + offset;
             // Each writes the frame (d) or the logo (s), or both; m is the mask.
-            using Run = void (*)(const RowKernels &, uint32_t *d, uint32_t *s, const uint32_t *m,
-                                 std::size_t n, uint8_t level);
+            using RowOp = void (*)(const RowKernels &, uint32_t *d, uint32_t *s, const uint32_t *m,
+                                   std::size_t n, uint8_t level);
             const struct {
                 const char *name;
-                Run run;
+                RowOp run;
             } ops[] = {
                 {"blend", [](const RowKernels &k, uint32_t *d, uint32_t *s, const uint32_t *,
                              std::size_t n, uint8_t) { k.blendRow(d, s, n); }},
@@ -204,7 +211,7 @@ TEST_P(VectorKernels, EveryLengthAndAlignmentEqualsPlain) {
 }
 
 void fillRandom(TestFrame &frame, uint32_t seed) {
-    std::mt19937 random(seed);
+    Random random(seed);
     for (int32_t r = 0; r < frame.height; ++r)
         for (int32_t c = 0; c < frame.width; ++c)
             frame.at(c, r) = random();
@@ -214,7 +221,7 @@ void fillRandom(TestFrame &frame, uint32_t seed) {
 // inside, pulled back, or clipped; the whole storage with its guard band must match.
 TEST_P(VectorKernels, DrawingEqualsPlainOnRandomFramesAndPositions) {
     const RowKernels &kernels = *GetParam();
-    std::mt19937 random(11);
+    Random random(11);
     for (int round = 0; round < 400; ++round) {
         const int32_t frameW = 1 + random() % 60, frameH = 1 + random() % 12;
         const int32_t padding = random() % 4;
@@ -254,7 +261,7 @@ TEST_P(VectorKernels, DrawingEqualsPlainOnRandomFramesAndPositions) {
 // get their alpha.
 TEST(AlphaAndBlendInOnePass, EqualsTheRefreshThenTheBlend) {
     const RunnableRowKernels runnable = runnableRowKernels();
-    std::mt19937 random(13);
+    Random random(13);
     for (int round = 0; round < 300; ++round) {
         const int32_t frameW = 1 + random() % 50, frameH = 1 + random() % 10;
         const int32_t logoW = 1 + random() % 40, logoH = 1 + random() % 14;

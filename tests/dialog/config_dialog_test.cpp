@@ -42,9 +42,7 @@ std::string settingsOf(const LogoFilterData &r) {
 }
 
 std::string tempFile(const char *name) {
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof dir, dir);
-    return std::string(dir) + name;
+    return scratchFolder() + "\\" + name;
 }
 
 void createFile(const std::string &path) {
@@ -395,8 +393,8 @@ TEST_P(ConfigDialogScenario, Runs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, ConfigDialogScenario, ::testing::ValuesIn(scenarios()),
-                         [](const ::testing::TestParamInfo<Scenario> &info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Scenario> &scenario) {
+                             return std::string(scenario.param.name);
                          });
 
 TEST_F(ConfigDialog, PassesOnTheFailureWhenTheDialogCannotBeCreated) {

@@ -45,9 +45,7 @@ Picture picture() {
     }
     p.frame = filledFrame(160, 120, bgra(160, 90, 40, 0));
     p.logo = filledFrame(16, 8, bgra(20, 200, 250, 0));
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    p.logoPath = std::string(folder) + "tavrel-preview-logo.bmp";
+    p.logoPath = scratchFolder() + "\\tavrel-preview-logo.bmp";
     EXPECT_TRUE(writeBmp(p.logoPath, p.logo, 24, error)) << error;
     return p;
 }

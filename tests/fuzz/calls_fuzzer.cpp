@@ -36,7 +36,7 @@ FrameImage patterned(int32_t width, int32_t height, uint32_t seed) {
     FrameImage image;
     image.width = width;
     image.height = height;
-    image.pixels.resize(static_cast<std::size_t>(width) * height);
+    image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (std::size_t i = 0; i < image.pixels.size(); ++i)
         image.pixels[i] = (seed + static_cast<uint32_t>(i)) * 2654435761u;
     return image;
@@ -124,14 +124,16 @@ bool soundImage(const LogoImage &image) {
         return true;
     if (image.width < 1 || image.height < 1)
         return false;
-    const std::size_t bytes = static_cast<std::size_t>(image.width) * image.height * 4;
+    const std::size_t bytes =
+        static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
     return __sanitizer_get_ownership(image.pixels) &&
            __sanitizer_get_allocated_size(image.pixels) == bytes;
 }
 
 // Every alpha byte of the logo at the applied level, capped by the mask where one is in use.
 bool alphaFollowsLevel(const LogoFilterData &d) {
-    const std::size_t count = static_cast<std::size_t>(d.logo.width) * d.logo.height;
+    const std::size_t count =
+        static_cast<std::size_t>(d.logo.width) * static_cast<std::size_t>(d.logo.height);
     for (std::size_t i = 0; i < count; ++i) {
         const uint32_t cap =
             d.useMask ? std::min(d.appliedAlpha, d.mask.pixels[i] & 0xFFu) : d.appliedAlpha;

@@ -49,12 +49,14 @@ struct FrameLayout {
     bool topDown;
 
     std::size_t words() const {
-        return static_cast<std::size_t>(height - 1) * stride + static_cast<std::size_t>(width);
+        return static_cast<std::size_t>(height - 1) * static_cast<std::size_t>(stride) +
+               static_cast<std::size_t>(width);
     }
     // Word index of picture row r (from the top), column col.
     std::size_t index(int32_t col, int32_t r) const {
         const int32_t stored = topDown ? r : height - 1 - r;
-        return static_cast<std::size_t>(stored) * stride + static_cast<std::size_t>(col);
+        return static_cast<std::size_t>(stored) * static_cast<std::size_t>(stride) +
+               static_cast<std::size_t>(col);
     }
     FrameBuffer view(Block &block) const {
         uint32_t *first = block.words.get() + (topDown ? index(0, height - 1) : 0);
@@ -82,7 +84,8 @@ std::vector<uint32_t> modelDraw(const FrameLayout &frame, std::vector<uint32_t> 
             const int64_t lc = col - left, lr = r - top;
             if (lc < 0 || lc >= logoWidth || lr < 0 || lr >= logoHeight)
                 continue;
-            const uint32_t pixel = logo[static_cast<std::size_t>(logoHeight - 1 - lr) * logoWidth +
+            const uint32_t pixel = logo[static_cast<std::size_t>(logoHeight - 1 - lr) *
+                                            static_cast<std::size_t>(logoWidth) +
                                         static_cast<std::size_t>(lc)];
             uint32_t &target = words[frame.index(col, r)];
             target = blend ? blendPixel(pixel, target) : pixel;
@@ -147,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const CompositingCase c = decodeCompositingCase(data, size);
     const FrameLayout layout{c.frameWidth, c.frameHeight, c.frameWidth + c.padding, c.topDown};
     uint32_t state = c.seed | 1;
-    const std::size_t logoPixels = static_cast<std::size_t>(c.logoWidth) * c.logoHeight;
+    const std::size_t logoPixels =
+        static_cast<std::size_t>(c.logoWidth) * static_cast<std::size_t>(c.logoHeight);
     const std::vector<uint32_t> frame = noise(layout.words(), state);
     const std::vector<uint32_t> logo = noise(logoPixels, state);
     const std::vector<uint32_t> mask = noise(logoPixels, state);

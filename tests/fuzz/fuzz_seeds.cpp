@@ -140,8 +140,8 @@ std::vector<std::string> callSeeds() {
     texts.param(0, 0, 0);
     texts.param(0, -1, 2147483647);
     texts.replayText(0, R"(Config(1,2,3,4,5,6,7,"C:\a "q".bmp",1,"D:\m.bmp"))");
-    for (uint16_t length : {0, 1, 2, 37, 1199})
-        texts.scriptLine(0, length);
+    for (int length : {0, 1, 2, 37, 1199})
+        texts.scriptLine(0, static_cast<uint16_t>(length));
     texts.describe(0);
     texts.init(0);
     texts.scriptLine(0, 10);

@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (image.width <= 0 || image.height <= 0 || !image.pixels || formatError)
         std::abort();
     // Reads every pixel, so that a buffer shorter than width x height shows to ASan.
-    const std::size_t count = static_cast<std::size_t>(image.width) * image.height;
+    const std::size_t count =
+        static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
     for (std::size_t i = 0; i < count; ++i)
         if (image.pixels[i] >> 24 != 0xFF)
             std::abort();

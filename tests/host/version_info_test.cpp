@@ -10,7 +10,7 @@
 namespace {
 
 TEST(VersionInfo, NamesTheProductItsVersionAndLicence) {
-    const std::string module = besideTestProgram("tavrel.vdf");
+    const std::string module = fileBesideTestProgram("tavrel.vdf");
     DWORD ignored = 0;
     std::vector<char> block(GetFileVersionInfoSizeA(module.c_str(), &ignored));
     ASSERT_FALSE(block.empty()) << "no VERSIONINFO in " << module;

@@ -1,14 +1,9 @@
 #include "media_test_support.h"
 
-#include "runner/bmp_file.h"
-
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <fstream>
 #include <sstream>
 
@@ -93,17 +88,6 @@ void makeClip(const std::string &path, const std::string &size, int frames,
     ASSERT_EQ(run.exitCode, 0) << run.err;
 }
 
-void writeBitmap(const std::string &path, int32_t width, int32_t height,
-                 const std::vector<uint32_t> &topRowFirst) {
-    FrameImage image;
-    image.width = width;
-    image.height = height;
-    image.topRowFirst = true;
-    image.pixels.assign(topRowFirst.begin(), topRowFirst.end());
-    std::string error;
-    ASSERT_TRUE(writeBmp(path, image, 24, error)) << error;
-}
-
 extern const PixelLayout kYuv420{"yuv420p", {{0, 0, 1}, {1, 1, 1}, {1, 1, 1}}};
 extern const PixelLayout kYuv422{"yuv422p", {{0, 0, 1}, {1, 0, 1}, {1, 0, 1}}};
 extern const PixelLayout kYuv444p10{"yuv444p10le", {{0, 0, 2}, {0, 0, 2}, {0, 0, 2}}};
@@ -122,27 +106,7 @@ extern const char kLogo[] = "media_logo.bmp";
 extern const char kMask[] = "media_mask.bmp";
 extern const char kPngLogo[] = "media_logo.png";
 
-namespace {
-
-fs::path &startedIn() {
-    static fs::path path;
-    return path;
-}
-fs::path &scratch() {
-    static fs::path path;
-    return path;
-}
-
-} // namespace
-
 void MediaTest::SetUpTestSuite() {
-    startedIn() = fs::current_path();
-    scratch() =
-        fs::temp_directory_path() /
-        ("tavrel_" + std::string(program_invocation_short_name) + "_" + std::to_string(getpid()));
-    fs::remove_all(scratch());
-    fs::create_directories(scratch());
-    fs::current_path(scratch());
     std::vector<uint32_t> logo(kLogoWidth * kLogoHeight, 0x1B2A49);
     std::vector<uint32_t> mask(kLogoWidth * kLogoHeight);
     for (int32_t y = 0; y < kLogoHeight; ++y)
@@ -151,8 +115,8 @@ void MediaTest::SetUpTestSuite() {
                 logo[y * kLogoWidth + x] = 0xF2C14E;
             mask[y * kLogoWidth + x] = static_cast<uint32_t>(x * 255 / (kLogoWidth - 1));
         }
-    writeBitmap(kLogo, kLogoWidth, kLogoHeight, logo);
-    writeBitmap(kMask, kLogoWidth, kLogoHeight, mask);
+    writeTestBitmap(kLogo, kLogoWidth, kLogoHeight, logo);
+    writeTestBitmap(kMask, kLogoWidth, kLogoHeight, mask);
     std::vector<uint8_t> rgba(logo.size() * 4);
     for (std::size_t k = 0; k < logo.size(); ++k) {
         for (int c = 0; c < 3; ++c) // B, G, R to R, G, B
@@ -160,11 +124,6 @@ void MediaTest::SetUpTestSuite() {
         rgba[4 * k + 3] = static_cast<uint8_t>(mask[k]);
     }
     ASSERT_NE(stbi_write_png(kPngLogo, kLogoWidth, kLogoHeight, 4, rgba.data(), kLogoWidth * 4), 0);
-}
-
-void MediaTest::TearDownTestSuite() {
-    fs::current_path(startedIn());
-    fs::remove_all(scratch());
 }
 
 // A fade in over source frames 3 to 5, held at 200 over 6 and 7, a fade out to frame 11.

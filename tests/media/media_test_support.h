@@ -1,10 +1,10 @@
 #pragma once
 
 // What the tests of the native runner's video job share: the ffmpeg programs and the runner run
-// as a user runs them, clips made with ffmpeg, their frames as decoded, the test logos, and a
-// scratch folder of each test program's own.
+// as a user runs them, clips made with ffmpeg, their frames as decoded, and the test logos.
 
 #include "program_run.h"
+#include "test_bitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +51,6 @@ std::vector<std::string> decodedFrames(const std::string &file,
 void makeClip(const std::string &path, const std::string &size, int frames,
               const Arguments &encoding);
 
-void writeBitmap(const std::string &path, int32_t width, int32_t height,
-                 const std::vector<uint32_t> &topRowFirst);
-
 // Planes of a raw pixel format: chroma subsampling and bytes per sample.
 struct PlaneLayout {
     int shiftX;
@@ -81,12 +78,10 @@ constexpr int32_t kLogoWidth = 40, kLogoHeight = 24;
 extern const Arguments kFading;
 extern const Arguments kBmpLogo;
 
-// Every test of a program runs in a scratch folder of the program's own, which holds the test
-// logos, wherever the program was started from.
+// The test logos, written into the test program's scratch folder.
 class MediaTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite();
-    static void TearDownTestSuite();
 };
 
 struct Clip {

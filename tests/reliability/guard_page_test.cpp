@@ -64,7 +64,7 @@ constexpr uint32_t kBackground = 0x11223344;
 constexpr uint32_t kPadding = 0xDEADBEEF;
 
 int runOn(HostSession &s, GuardedFrame &frame, uint32_t sourceFrame) {
-    const int32_t offset = s.dst.offset;
+    const ptrdiff_t offset = s.dst.offset;
     s.src = s.dst = frame.bitmap();
     s.src.offset = s.dst.offset = offset;
     s.state.lCurrentSourceFrame = static_cast<int32_t>(sourceFrame);

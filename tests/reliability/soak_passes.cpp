@@ -1,7 +1,8 @@
 #include "soak_passes.h"
 
+#include "test_bitmap.h"
+
 #include "compositing/logo_filter_data.h"
-#include "runner/bmp_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,15 +27,14 @@ std::string bitmapName(const char *kind, Size size) {
            std::to_string(size.height) + ".bmp";
 }
 
+// Pixel k of the file's rows, bottom row first, is seed * 2654435761 + k * 40503.
 void writeBitmap(const std::string &path, Size size, uint32_t seed) {
-    FrameImage image;
-    image.width = size.width;
-    image.height = size.height;
-    for (int32_t k = 0; k < size.width * size.height; ++k)
-        image.pixels.push_back(seed * 2654435761u + static_cast<uint32_t>(k) * 40503u);
-    std::string error;
-    if (!writeBmp(path, image, 24, error))
-        std::fprintf(stderr, "soak: %s\n", error.c_str());
+    std::vector<uint32_t> topRowFirst;
+    for (int32_t r = size.height - 1; r >= 0; --r)
+        for (int32_t c = 0; c < size.width; ++c)
+            topRowFirst.push_back(seed * 2654435761u +
+                                  static_cast<uint32_t>(r * size.width + c) * 40503u);
+    writeTestBitmap(path, size.width, size.height, topRowFirst);
 }
 
 // A generator of its own, so that every platform plans the same passes.
@@ -46,14 +46,6 @@ struct Dice {
     }
     uint32_t below(uint32_t n) { return next() % n; }
 };
-
-FrameImage filledFrame(Size size) {
-    FrameImage frame;
-    frame.width = size.width;
-    frame.height = size.height;
-    frame.pixels.assign(static_cast<std::size_t>(size.width) * size.height, kFramePixel);
-    return frame;
-}
 
 void setPath(char (&field)[kPathCapacity], const std::string &text) {
     std::memset(field, 0, kPathCapacity);
@@ -69,13 +61,7 @@ void writeSoakBitmaps() {
         writeBitmap(bitmapName("mask", size), size, seed++);
     }
     writeBitmap("soak_logo_rle.bmp", {3, 2}, seed);
-    std::FILE *file = std::fopen("soak_logo_rle.bmp", "r+b");
-    if (file) {
-        const unsigned char runLength[4] = {1, 0, 0, 0};
-        std::fseek(file, 30, SEEK_SET);
-        std::fwrite(runLength, 1, sizeof runLength, file);
-        std::fclose(file);
-    }
+    setBitmapCompression("soak_logo_rle.bmp", 1);
     std::remove("soak_missing.bmp");
 }
 
@@ -158,11 +144,11 @@ std::string runSoakPass(HostSession &session, const SoakPlan &plan) {
                                    last,
                                    last + 1};
         for (uint32_t sourceFrame : frames) {
-            FrameImage frame = filledFrame({plan.frameWidth, plan.frameHeight});
+            FrameImage frame = filledFrame(plan.frameWidth, plan.frameHeight, kFramePixel);
             if (runFrame(session, frame, sourceFrame) != 0)
                 fault = "a frame's run returned non-zero";
             if (sourceFrame > last &&
-                frame.pixels != filledFrame({plan.frameWidth, plan.frameHeight}).pixels)
+                frame.pixels != filledFrame(plan.frameWidth, plan.frameHeight, kFramePixel).pixels)
                 fault = "a frame after the window was changed";
         }
     }

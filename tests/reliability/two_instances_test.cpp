@@ -193,7 +193,7 @@ TEST_F(ConcurrentInstances, RenderOnTwoThreadsAsOneAfterTheOther) {
     // hold nothing after the passes.
     unloadModuleLibrary(library);
     std::string error;
-    ASSERT_TRUE(loadModuleLibrary(besideTestProgram("tavrel.vdf"), library, error)) << error;
+    ASSERT_TRUE(loadModuleLibrary(fileBesideTestProgram("tavrel.vdf"), library, error)) << error;
     ASSERT_TRUE(watchModuleHeap(library.handle));
     for (const bool warmedUp : {false, true}) {
         const std::string run = warmedUp ? "module warmed up" : "module loaded afresh";

@@ -8,9 +8,10 @@
 
 namespace {
 
-// A raw stream of frames of 2 x 1 pixels, frame k filled with the value k.
+// A raw stream of frames of 2 x 1 pixels, frame k filled with the value k. A file of the
+// program's scratch folder: Windows' tmpfile makes its files in the root of the drive.
 std::FILE *rawFrames(uint32_t count) {
-    std::FILE *file = std::tmpfile();
+    std::FILE *file = std::fopen("frames.raw", "w+b");
     for (uint32_t k = 0; k < count; ++k) {
         const uint32_t pixels[2] = {k, k};
         std::fwrite(pixels, sizeof pixels, 1, file);

@@ -6,13 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#ifdef _WIN32
-#include <process.h>
-#define getpid _getpid
-#else
-#include <unistd.h>
-#endif
-
 namespace {
 
 using std::chrono::milliseconds;
@@ -26,11 +19,11 @@ std::string written(std::FILE *file) {
     return text;
 }
 
-// A file of the test's own folder: Windows' tmpfile makes its files in the root of the drive,
-// under names that test programs running side by side may both take.
+// A file of the program's scratch folder: Windows' tmpfile makes its files in the root of the
+// drive, under names that test programs running side by side may both take.
 struct ProgressFile {
     ProgressFile()
-        : path("progress_" + std::to_string(getpid()) + "_" + std::to_string(files++) + ".txt"),
+        : path("progress_" + std::to_string(files++) + ".txt"),
           file(std::fopen(path.c_str(), "w+b")) {}
     ~ProgressFile() {
         if (file)

@@ -11,8 +11,8 @@ namespace {
 
 // Runs runner.exe on tavrel.vdf with the arguments and waits for it; stdout as text.
 ProgramRun runRunner(const std::vector<std::string> &arguments) {
-    std::vector<std::string> command = {besideTestProgram("runner.exe"),
-                                        besideTestProgram("tavrel.vdf")};
+    std::vector<std::string> command = {fileBesideTestProgram("runner.exe"),
+                                        fileBesideTestProgram("tavrel.vdf")};
     command.insert(command.end(), arguments.begin(), arguments.end());
     ProgramRun run = runProgram(command, "");
     run.out.erase(std::remove(run.out.begin(), run.out.end(), '\r'), run.out.end());

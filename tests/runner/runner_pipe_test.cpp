@@ -3,6 +3,8 @@
 // both builds.
 
 #include "program_run.h"
+#include "test_bitmap.h"
+
 #include "runner/bmp_file.h"
 #include "runner/file_system.h"
 #include "runner/script_line_parser.h"
@@ -22,10 +24,6 @@
 #include <vector>
 
 namespace {
-
-constexpr uint32_t bgra(uint32_t b, uint32_t g, uint32_t r, uint32_t a) {
-    return b | (g << 8) | (r << 16) | (a << 24);
-}
 
 // Frames of 4 x 3 pixels, all kFrame; a 2 x 2 logo whose top row is kTop and bottom row kBottom.
 constexpr int32_t kWidth = 4, kHeight = 3;
@@ -103,17 +101,6 @@ std::string inputOf(std::size_t frames) {
     return bytesOf(std::vector<Frame>(frames, plainFrame()));
 }
 
-void writeBitmap(const std::string &path, int32_t width, int32_t height,
-                 const std::vector<uint32_t> &topRowFirst, int bitsPerPixel = 24) {
-    FrameImage image;
-    image.width = width;
-    image.height = height;
-    image.topRowFirst = true;
-    image.pixels.assign(topRowFirst.begin(), topRowFirst.end());
-    std::string error;
-    ASSERT_TRUE(writeBmp(path, image, bitsPerPixel, error)) << error;
-}
-
 // Under Wine a path with a backslash names pipe_logo.bmp; natively that is the file's name.
 const char kBackslashLogo[] = ".\\pipe_logo.bmp";
 
@@ -141,13 +128,13 @@ class RunnerPipe : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         for (const char *logo : {"pipe_logo.bmp", kBackslashLogo})
-            writeBitmap(logo, 2, 2, {kTop, kTop, kBottom, kBottom});
-        writeBitmap("pipe_logo_32bit.bmp", 2, 2, {kTop, kTop, kBottom, kBottom}, 32);
+            writeTestBitmap(logo, 2, 2, {kTop, kTop, kBottom, kBottom});
+        writeTestBitmap("pipe_logo_32bit.bmp", 2, 2, {kTop, kTop, kBottom, kBottom}, 32);
         // The left column leaves the alpha at its level, the right one caps it at 64.
         const uint32_t open = bgra(255, 0, 0, 0), capped = bgra(64, 255, 255, 0);
-        writeBitmap("pipe_mask.bmp", 2, 2, {open, capped, open, capped});
-        writeBitmap("pipe_mask_3x2.bmp", 3, 2, std::vector<uint32_t>(6, open));
-        writeBitmap("pipe_frame.bmp", kWidth, kHeight, plainFrame());
+        writeTestBitmap("pipe_mask.bmp", 2, 2, {open, capped, open, capped});
+        writeTestBitmap("pipe_mask_3x2.bmp", 3, 2, std::vector<uint32_t>(6, open));
+        writeTestBitmap("pipe_frame.bmp", kWidth, kHeight, plainFrame());
         writePng("pipe_alpha.png", kAlphas);
         writePng("pipe_opaque.png", {255, 255, 255, 255});
         std::string error;

@@ -1,7 +1,8 @@
 // What the runner says beyond the filter's own messages: why a file was refused, by what it is,
 // and where a logo that does not fit is drawn, worked out by hand.
 
-#include "runner/bmp_file.h"
+#include "test_bitmap.h"
+
 #include "runner/settings_advice.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +15,15 @@ namespace {
 // A bottom-up BMP of width x height pixels whose header then gets the given changes.
 void writeLogo(const char *path, int32_t width, int32_t height, int bits = 24,
                uint32_t compression = 0, bool topDown = false, long cutTo = 0) {
-    FrameImage image;
-    image.width = width;
-    image.height = height;
-    image.pixels.assign(static_cast<std::size_t>(width) * height, 0x123456);
-    std::string error;
-    ASSERT_TRUE(writeBmp(path, image, bits, error)) << error;
+    writeTestBitmap(path, width, height,
+                    std::vector<uint32_t>(static_cast<std::size_t>(width * height), 0x123456),
+                    bits);
+    setBitmapCompression(path, compression);
     std::FILE *file = std::fopen(path, "r+b");
     ASSERT_NE(file, nullptr);
     const int32_t height32 = topDown ? -height : height;
     std::fseek(file, 22, SEEK_SET);
     std::fwrite(&height32, 4, 1, file); // little-endian, as the host's build and this one are
-    std::fseek(file, 30, SEEK_SET);
-    std::fwrite(&compression, 4, 1, file);
     std::fclose(file);
     if (cutTo > 0) {
         std::string bytes(static_cast<std::size_t>(cutTo), '\0');

@@ -1,22 +1,11 @@
 #include "plugin_test.h"
 
-#include "runner/bmp_file.h"
-
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-
-std::string besideTestProgram(const char *name) {
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string directory(path);
-    directory.erase(directory.find_last_of("\\/") + 1);
-    return directory + name;
-}
 
 void PluginTest::SetUp() {
     std::string error;
-    ASSERT_TRUE(loadModuleLibrary(besideTestProgram("tavrel.vdf"), library, error)) << error;
+    ASSERT_TRUE(loadModuleLibrary(fileBesideTestProgram("tavrel.vdf"), library, error)) << error;
     ASSERT_TRUE(startCatchingMessageBoxes()) << "a message box would wait for a user";
 }
 
@@ -44,33 +33,6 @@ HostSession &PluginTest::openInstance(ExceptMode mode) {
 
 LogoFilterData &PluginTest::record() {
     return *static_cast<LogoFilterData *>(instanceData(*session));
-}
-
-FrameImage filledFrame(int32_t width, int32_t height, uint32_t pixel) {
-    FrameImage frame;
-    frame.width = width;
-    frame.height = height;
-    frame.pixels.assign(static_cast<std::size_t>(width) * height, pixel);
-    return frame;
-}
-
-void writeTestBitmap(const std::string &path, int32_t width, int32_t height,
-                     const std::vector<uint32_t> &topRowFirst, int bitsPerPixel) {
-    FrameImage image = filledFrame(width, height, 0);
-    for (int32_t r = 0; r < height; ++r)
-        for (int32_t c = 0; c < width; ++c)
-            image.at(c, r) = topRowFirst[static_cast<std::size_t>(r) * width + c];
-    std::string error;
-    ASSERT_TRUE(writeBmp(path, image, bitsPerPixel, error)) << error;
-}
-
-void setBitmapCompression(const std::string &path, uint32_t compression) {
-    std::FILE *file = std::fopen(path.c_str(), "r+b");
-    ASSERT_NE(file, nullptr) << path;
-    const unsigned char bytes[4] = {static_cast<unsigned char>(compression), 0, 0, 0};
-    std::fseek(file, 30, SEEK_SET);
-    std::fwrite(bytes, 1, sizeof bytes, file);
-    std::fclose(file);
 }
 
 void setPath(char (&field)[kPathCapacity], const std::string &text) {

@@ -2,6 +2,8 @@
 
 // Starting a program of the build as a user would, natively or under Wine.
 
+#include "test_paths.h"
+
 #include <string>
 #include <vector>
 
@@ -18,6 +20,3 @@ enum class Output { File, ClosedPipe };
 // Runs command (the program first) with input as its stdin, and waits for it to end.
 ProgramRun runProgram(const std::vector<std::string> &command, const std::string &input,
                       Output output = Output::File);
-
-// A file in the directory of the running test program.
-std::string fileBesideTestProgram(const std::string &name);

@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -13,11 +12,10 @@
 
 namespace {
 
-// Files, not pipes: nothing can block while the program runs. Named after this process and
-// the run: test programs of one folder run side by side in one directory, and a test may start
-// programs from several threads at once.
+// Files, not pipes: nothing can block while the program runs. Named after the run: a test may
+// start programs from several threads at once.
 std::string scratchFile(unsigned run, const char *what) {
-    return "program_run_" + std::to_string(getpid()) + "_" + std::to_string(run) + "_" + what;
+    return scratchFolder() + "/program_run_" + std::to_string(run) + "_" + what;
 }
 
 std::string contents(const char *path) {
@@ -69,12 +67,4 @@ ProgramRun runProgram(const std::vector<std::string> &command, const std::string
     for (const std::string &path : {inPath, outPath, errPath})
         std::remove(path.c_str());
     return run;
-}
-
-std::string fileBesideTestProgram(const std::string &name) {
-    char path[4096] = "";
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string directory(path, static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
-    directory.erase(directory.find_last_of('/') + 1);
-    return directory + name;
 }

@@ -3,16 +3,17 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 namespace {
 
-// Files, not pipes: nothing can block while the program runs.
-// Named after this process: test programs of one folder run side by side in one directory.
-std::string scratchFile(const char *what) {
-    return "program_run_" + std::to_string(GetCurrentProcessId()) + "_" + what;
+// Files, not pipes: nothing can block while the program runs. Named after the run: a test may
+// start programs from several threads at once.
+std::string scratchFile(unsigned run, const char *what) {
+    return scratchFolder() + "\\program_run_" + std::to_string(run) + "_" + what;
 }
 
 std::string contents(const char *path) {
@@ -49,8 +50,11 @@ HANDLE inheritedFile(const char *path, DWORD access, DWORD creation) {
 
 ProgramRun runProgram(const std::vector<std::string> &command, const std::string &input,
                       Output output) {
-    const std::string inPath = scratchFile("in.bin"), outPath = scratchFile("out.bin"),
-                      errPath = scratchFile("err.txt");
+    static std::atomic<unsigned> runs{0};
+    const unsigned number = runs++;
+    const std::string inPath = scratchFile(number, "in.bin"),
+                      outPath = scratchFile(number, "out.bin"),
+                      errPath = scratchFile(number, "err.txt");
     std::ofstream(inPath.c_str(), std::ios::binary) << input;
     std::string commandLine;
     for (const std::string &argument : command)
@@ -91,13 +95,7 @@ ProgramRun runProgram(const std::vector<std::string> &command, const std::string
         run.out = contents(outPath.c_str());
     run.err = contents(errPath.c_str());
     run.err.erase(std::remove(run.err.begin(), run.err.end(), '\r'), run.err.end());
+    for (const std::string &path : {inPath, outPath, errPath})
+        DeleteFileA(path.c_str());
     return run;
-}
-
-std::string fileBesideTestProgram(const std::string &name) {
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string directory(path);
-    directory.erase(directory.find_last_of("\\/") + 1);
-    return directory + name;
 }
