@@ -1,6 +1,7 @@
 #include "runner/bmp_file.h"
 
 #include "runner/file_system.h"
+#include "runner/image_files.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,8 +18,8 @@ uint32_t get32(const unsigned char *p) {
     return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
 }
 void put16(unsigned char *p, uint32_t v) {
-    p[0] = v & 0xFF;
-    p[1] = (v >> 8) & 0xFF;
+    p[0] = static_cast<unsigned char>(v & 0xFF);
+    p[1] = static_cast<unsigned char>((v >> 8) & 0xFF);
 }
 void put32(unsigned char *p, uint32_t v) {
     put16(p, v);
@@ -45,21 +46,37 @@ bool fileLength(std::FILE *file, uint64_t &length) {
     return true;
 }
 
+// Any other BMP, through the image decoder: the fourth byte is the file's alpha, or 0 when it
+// has none, as in the files read above.
+bool decodeBmp(const std::string &path, FrameImage &frame, std::string &error) {
+    ImageFileInfo info;
+    bool hasAlpha = false;
+    if (!inspectImageFile(path, info, error) || !decodeImage(path, info, frame, hasAlpha, error))
+        return false;
+    if (!hasAlpha)
+        for (uint32_t &pixel : frame.pixels)
+            pixel &= 0xFFFFFFu;
+    return true;
+}
+
 } // namespace
 
 bool readBmp(const std::string &path, FrameImage &frame, std::string &error) {
     File file(openForReading(path, error));
     if (!file)
         return false;
-    unsigned char header[54];
-    if (std::fread(header, 1, sizeof header, file.get()) != sizeof header || header[0] != 'B' ||
-        header[1] != 'M' || get32(header + 14) < 40)
+    unsigned char header[54] = {};
+    const std::size_t headerLength = std::fread(header, 1, sizeof header, file.get());
+    if (headerLength < 18 || header[0] != 'B' || header[1] != 'M')
         return failed(error, path, "not a BMP file");
+    const int bits = header[28] | header[29] << 8;
+    if (headerLength < sizeof header || get32(header + 14) < 40 || get32(header + 30) != 0 ||
+        (bits != 24 && bits != 32)) {
+        file.reset();
+        return decodeBmp(path, frame, error);
+    }
     const int32_t width = static_cast<int32_t>(get32(header + 18));
     const int32_t storedHeight = static_cast<int32_t>(get32(header + 22));
-    const int bits = header[28] | header[29] << 8;
-    if (get32(header + 30) != 0 || (bits != 24 && bits != 32))
-        return failed(error, path, "not an uncompressed 24- or 32-bit BMP");
     const bool topDown = storedHeight < 0;
     const int64_t height = topDown ? -int64_t{storedHeight} : storedHeight;
     if (!frameFitsHost(width, height))
@@ -100,12 +117,9 @@ bool readBmp(const std::string &path, FrameImage &frame, std::string &error) {
     return true;
 }
 
-bool writeBmp(const std::string &path, const FrameImage &frame, int bitsPerPixel,
-              std::string &error) {
-    if (bitsPerPixel != 24 && bitsPerPixel != 32)
-        return failed(error, path, "only 24 or 32 bits per pixel are written");
+std::string encodeBmp(const FrameImage &frame, int bitsPerPixel) {
     const std::size_t stride = rowBytes(frame.width, bitsPerPixel);
-    const std::size_t imageBytes = stride * frame.height;
+    const std::size_t imageBytes = stride * static_cast<std::size_t>(frame.height);
     unsigned char header[54] = {'B', 'M'};
     put32(header + 2, static_cast<uint32_t>(sizeof header + imageBytes));
     put32(header + 10, sizeof header);
@@ -116,25 +130,36 @@ bool writeBmp(const std::string &path, const FrameImage &frame, int bitsPerPixel
     put16(header + 28, static_cast<uint32_t>(bitsPerPixel));
     put32(header + 34, static_cast<uint32_t>(imageBytes));
 
-    std::vector<unsigned char> image(imageBytes, 0);
+    std::string bytes(sizeof header + imageBytes, '\0');
+    std::memcpy(&bytes[0], header, sizeof header);
+    unsigned char *image = reinterpret_cast<unsigned char *>(&bytes[sizeof header]);
+    const std::size_t pixelBytes = static_cast<std::size_t>(bitsPerPixel / 8);
     for (int32_t k = 0; k < frame.height; ++k) {
         const int32_t row = frame.topRowFirst ? frame.height - 1 - k : k;
-        for (int32_t c = 0; c < frame.width; ++c) {
-            const uint32_t pixel = frame.pixels[static_cast<std::size_t>(row) * frame.width + c];
-            unsigned char *p = image.data() + k * stride + c * (bitsPerPixel / 8);
+        const uint32_t *pixels = frame.pixels.data() + static_cast<std::size_t>(row) *
+                                                           static_cast<std::size_t>(frame.width);
+        unsigned char *p = image + static_cast<std::size_t>(k) * stride;
+        for (int32_t c = 0; c < frame.width; ++c, p += pixelBytes) {
             if (bitsPerPixel == 32) {
-                put32(p, pixel);
+                put32(p, pixels[c]);
             } else {
-                put16(p, pixel);
-                p[2] = (pixel >> 16) & 0xFF;
+                put16(p, pixels[c]);
+                p[2] = static_cast<unsigned char>((pixels[c] >> 16) & 0xFF);
             }
         }
     }
+    return bytes;
+}
+
+bool writeBmp(const std::string &path, const FrameImage &frame, int bitsPerPixel,
+              std::string &error) {
+    if (bitsPerPixel != 24 && bitsPerPixel != 32)
+        return failed(error, path, "only 24 or 32 bits per pixel are written");
+    const std::string bytes = encodeBmp(frame, bitsPerPixel);
     File file(createForWriting(path, error));
     if (!file)
         return false;
-    const bool written = std::fwrite(header, 1, sizeof header, file.get()) == sizeof header &&
-                         std::fwrite(image.data(), 1, image.size(), file.get()) == image.size();
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
     if (std::fclose(file.release()) != 0 || !written) {
         error = failureWithReason(path, "write failed");
         return false;

@@ -1,13 +1,15 @@
 #include "runner/file_system.h"
 
+#include "runner/interrupt_watch.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 
 #ifdef _WIN32
 #include <direct.h>
@@ -54,24 +56,6 @@ std::FILE *openFile(const std::string &path, const char *mode, const char *what,
     if (!file)
         error = failureWithReason(path, what);
     return file;
-}
-
-// What an interrupt removes: copies in fixed storage, as a signal handler may touch nothing else.
-constexpr int kMaxScratchFiles = 4;
-char interruptFolder[1024];
-char interruptFiles[kMaxScratchFiles][1024];
-volatile std::sig_atomic_t interruptFileCount = 0;
-
-void copyForInterrupt(char (&to)[1024], const std::string &path) {
-    std::strncpy(to, path.c_str(), sizeof to - 1);
-}
-
-void removeOnInterrupt(int signal) {
-    for (int k = 0; k < interruptFileCount; ++k)
-        std::remove(interruptFiles[k]);
-    removeDirectory(interruptFolder);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
 }
 
 std::string systemTemporaryFolder() {
@@ -170,6 +154,27 @@ std::FILE *createForWriting(const std::string &path, std::string &error) {
     return openFile(path, "wb", "cannot create", error);
 }
 
+std::FILE *createNewForWriting(const std::string &path, std::string &error) {
+#ifdef _WIN32
+    const int descriptor =
+        _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    std::FILE *file = descriptor < 0 ? nullptr : _fdopen(descriptor, "wb");
+    const auto closeDescriptor = _close;
+#else
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::FILE *file = descriptor < 0 ? nullptr : fdopen(descriptor, "wb");
+    const auto closeDescriptor = close;
+#endif
+    if (file)
+        return file;
+    error = failureWithReason(path, "cannot create");
+    const int reason = errno;
+    if (descriptor >= 0)
+        closeDescriptor(descriptor);
+    errno = reason;
+    return nullptr;
+}
+
 bool makeFolder(const std::string &path, std::string &error) {
     if (isDirectory(path) || makeDirectory(path.c_str()) == 0)
         return true;
@@ -205,10 +210,12 @@ std::string fileStem(const std::string &path) {
 ScratchFolder::~ScratchFolder() {
     if (path.empty())
         return;
-    interruptFileCount = 0;
-    for (const std::string &file : files)
+    for (const std::string &file : files) {
         std::remove(file.c_str());
+        forgetOnInterrupt(file);
+    }
     removeDirectory(path.c_str());
+    forgetOnInterrupt(path);
 }
 
 bool createScratchFolder(ScratchFolder &folder, std::string &error) {
@@ -216,27 +223,20 @@ bool createScratchFolder(ScratchFolder &folder, std::string &error) {
         return true;
     const std::string parent = systemTemporaryFolder();
     std::string path;
+    const InterruptsHeld held; // made and named to the watch in one step
     if (!makeUniqueFolder(parent, path)) {
         error =
             "cannot create a folder of the runner's own in " + parent + ": " + std::strerror(errno);
         return false;
     }
     folder.path = path;
-    copyForInterrupt(interruptFolder, path);
-    for (int signal : {SIGINT, SIGTERM})
-        std::signal(signal, removeOnInterrupt);
-#ifndef _WIN32
-    std::signal(SIGHUP, removeOnInterrupt);
-#endif
+    removeOnInterrupt(path);
     return true;
 }
 
 std::string scratchFile(ScratchFolder &folder, const std::string &name) {
     const std::string path = pathInFolder(folder.path, name);
     folder.files.push_back(path);
-    if (interruptFileCount < kMaxScratchFiles) {
-        copyForInterrupt(interruptFiles[interruptFileCount], path);
-        interruptFileCount = interruptFileCount + 1;
-    }
+    removeOnInterrupt(path);
     return path;
 }

@@ -12,6 +12,9 @@
 std::FILE *openForReading(const std::string &path, std::string &error);
 // Null with error "PATH: cannot create: REASON".
 std::FILE *createForWriting(const std::string &path, std::string &error);
+// The same for a file that is not there yet: one of that name is left as it is, and errno is
+// EEXIST.
+std::FILE *createNewForWriting(const std::string &path, std::string &error);
 
 // "PATH: WHAT: REASON", the reason being the C library's text for the current errno.
 std::string failureWithReason(const std::string &path, const char *what);
@@ -31,7 +34,7 @@ std::string fileStem(const std::string &path);
 
 // A folder of the runner's own in the system's temporary folder, readable by the user alone,
 // removed with every file named through it when the object goes, when the run ends with an
-// error, and on an interrupt (Ctrl-C, SIGTERM).
+// error, and on an interrupt (Ctrl-C, SIGTERM, SIGHUP).
 struct ScratchFolder {
     ScratchFolder() = default;
     ScratchFolder(const ScratchFolder &) = delete;

@@ -2,6 +2,7 @@
 
 #include "runner/bmp_file.h"
 #include "runner/file_system.h"
+#include "runner/interrupt_watch.h"
 
 #include <cerrno>
 #include <cstring>
@@ -126,8 +127,14 @@ bool readPreviewFrame(FrameStream &stream, std::size_t index, FrameImage &frame,
 
 bool writeFilteredFrame(const FrameStream &stream, std::size_t index, const FrameImage &frame,
                         std::string &error) {
-    if (!stream.rawIn)
-        return writeBmp(stream.outputs[index], frame, 32, error);
+    if (!stream.rawIn) {
+        // A file half written when the run is interrupted is no output.
+        const std::string &path = stream.outputs[index];
+        removeOnInterrupt(path);
+        const bool written = writeBmp(path, frame, 32, error);
+        forgetOnInterrupt(path);
+        return written;
+    }
     // Flushed frame by frame, so that the next program in the pipe gets each one at once.
     std::string reason;
     if (!writeFully(stream.rawOut, frame.pixels.data(), rawFrameBytes(stream), reason)) {

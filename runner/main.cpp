@@ -6,13 +6,13 @@
 #include "runner/filter_module.h"
 #include "runner/host_session.h"
 #include "runner/image_conversion.h"
+#include "runner/interrupt_watch.h"
 #include "runner/message_box_catcher.h"
 #include "runner/named_settings.h"
 #include "runner/preview_window.h"
 #include "runner/settings_advice.h"
 
 #ifndef _WIN32
-#include "runner/interrupt_watch.h"
 #include "runner/media_job.h"
 #endif
 
@@ -84,7 +84,28 @@ bool replayNamedSettings(HostSession &session, const RunnerOptions &options, std
            replayScriptLine(session, line, error);
 }
 
-int driveInstance(HostSession &session, const RunnerOptions &options) {
+// The instance's script line, unless it names BMPs of the scratch folder, which go at exit.
+void printScriptLine(HostSession &session, const ScratchFolder &scratch, std::FILE *texts) {
+    const std::string line = filterScriptLine(session);
+    ConfigSettings settings;
+    std::string notConfig;
+    const auto inScratch = [&](const std::string &path) {
+        const std::size_t size = scratch.path.size();
+        return size > 0 && path.size() > size && path.compare(0, size, scratch.path) == 0 &&
+               (path[size] == '/' || path[size] == '\\');
+    };
+    if (readConfigLine(line, settings, notConfig) &&
+        (inScratch(settings.logoPath) || inScratch(settings.maskPath))) {
+        std::fprintf(stderr, "runner: warning: no script line: the BMPs converted from --logo and "
+                             "--mask are removed at exit; give --save-bmp DIR to keep them, and "
+                             "the line names them there\n");
+        return;
+    }
+    std::fprintf(texts, "%s\n", line.c_str());
+}
+
+int driveInstance(HostSession &session, const RunnerOptions &options,
+                  const ScratchFolder &scratch) {
     std::string error;
     if (!createInstance(session, error))
         return fail(error);
@@ -98,25 +119,26 @@ int driveInstance(HostSession &session, const RunnerOptions &options) {
                              : bmpFileStream(options.inputs, options.outputs);
     if (options.configure && configure(session, options, stream) != 0)
         return 1;
+    ConfigSettings settings;
+    std::string notConfig;
+    if (readConfigLine(filterScriptLine(session), settings, notConfig)) {
+        const std::string warning = opacityWarning(settings);
+        if (!warning.empty())
+            std::fprintf(stderr, "%s\n", warning.c_str());
+    }
     std::FILE *texts = raw ? stderr : stdout; // stdout carries the frames
     if (options.describe)
         std::fprintf(texts, "%s\n", filterDescription(session).c_str());
     if (options.printScript)
-        std::fprintf(texts, "%s\n", filterScriptLine(session).c_str());
+        printScriptLine(session, scratch, texts);
     std::fflush(texts);
 
 #ifndef _WIN32
     if (!options.mediaInput.empty()) {
-        const MediaJobResult result = runMediaJob(session, options);
-        if (result.done) {
-            reportMessageBoxes();
-            return 0;
-        }
-        if (result.interruptedBy == 0)
-            return failRun(session, result.error);
-        std::fprintf(stderr, "runner: interrupted; %s is left as it was\n",
-                     options.mediaOutput.c_str());
-        endBySignal(result.interruptedBy);
+        if (!runMediaJob(session, options, error))
+            return failRun(session, error);
+        reportMessageBoxes();
+        return 0;
     }
 #endif
     ProgressLine progress = startProgress(stderr, ProgressClock::now(), 0, isTerminal(stderr));
@@ -127,11 +149,12 @@ int driveInstance(HostSession &session, const RunnerOptions &options) {
     return 0;
 }
 
-int runModule(const ModuleEntryPoints &entry, const RunnerOptions &options) {
+int runModule(const ModuleEntryPoints &entry, const RunnerOptions &options,
+              const ScratchFolder &scratch) {
     HostSession session(entry, options.exceptThrows ? ExceptMode::Throws : ExceptMode::Returns);
     if (registerFilter(session) != 0 || !session.handle)
         return fail("the module registered no filter");
-    const int status = driveInstance(session, options);
+    const int status = driveInstance(session, options, scratch);
     unregisterFilter(session);
     return status;
 }
@@ -139,9 +162,14 @@ int runModule(const ModuleEntryPoints &entry, const RunnerOptions &options) {
 } // namespace
 
 int main(int argc, char **argv) {
+    const InterruptWatch watch;
 #ifdef SIGPIPE
     // A reader gone from the pipe is a failed write, told as any other.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef SIGXFSZ
+    // So is a file grown to the size limit (ulimit -f): a full disk, as far as the run goes.
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
     for (int k = 1; k < argc; ++k) {
         if (std::strcmp(argv[k], "--help") == 0 || std::strcmp(argv[k], "-h") == 0) {
@@ -178,7 +206,7 @@ int main(int argc, char **argv) {
         closeFilterModule();
         return fail("cannot watch for message boxes, which would wait for a user");
     }
-    const int status = runModule(entry, options);
+    const int status = runModule(entry, options, scratch);
     stopCatchingMessageBoxes();
     closeFilterModule();
     return status;

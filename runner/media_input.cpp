@@ -1,14 +1,10 @@
 #include "runner/media_input.h"
 
-#include "runner/media_log.h"
-
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
-
-// A container's duration may run past its last packet by a frame whose duration it does not
-// give; a file cut short misses more.
-constexpr int64_t kDurationSlack = AV_TIME_BASE / 4;
 
 int stopRequested(void *stop) {
     return static_cast<const std::atomic<bool> *>(stop)->load() ? 1 : 0;
@@ -20,62 +16,173 @@ std::string secondsText(double seconds) {
     return text;
 }
 
-// How far the reading got: the pictures decoded and the time of the last one.
+std::string microsecondsText(int64_t time) {
+    return secondsText(static_cast<double>(time) / AV_TIME_BASE);
+}
+
+int64_t inMicroseconds(int64_t time, AVRational base) {
+    return av_rescale_q(time, base, AV_TIME_BASE_Q);
+}
+
+// Video and audio fill their time; a subtitle's packet may span minutes and be followed by
+// nothing for as long.
+bool fillsItsTime(const AVStream &stream) {
+    const AVMediaType type = stream.codecpar->codec_type;
+    return type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO;
+}
+
+// How far the reading got, in the file's own times (microseconds).
 struct ReadingProgress {
-    uint64_t pictures = 0;
-    int64_t lastPts = AV_NOPTS_VALUE;
-    int64_t nextPts = AV_NOPTS_VALUE;
     uint64_t videoPackets = 0;
-    int64_t dataEnd = AV_NOPTS_VALUE; // of all streams' packets, in AV_TIME_BASE
+    int64_t videoStart = AV_NOPTS_VALUE;
+    int64_t videoEnd = AV_NOPTS_VALUE;  // of the video's data so far
+    int64_t filledEnd = AV_NOPTS_VALUE; // of the video's and audio's
+    int64_t dataEnd = AV_NOPTS_VALUE;   // of every stream's, subtitles' spans included
 };
 
-double secondsOf(const MediaInput &input, int64_t pts) {
-    const int64_t start = input.video->start_time == AV_NOPTS_VALUE ? 0 : input.video->start_time;
-    return pts == AV_NOPTS_VALUE
-               ? 0.0
-               : static_cast<double>(pts - start) * av_q2d(input.video->time_base);
+// The pictures handed on, in the video's time base as handed on.
+struct DecodingProgress {
+    uint64_t pictures = 0;
+    int64_t firstPts = AV_NOPTS_VALUE;
+    int64_t lastPts = AV_NOPTS_VALUE;
+    int64_t nextPts = AV_NOPTS_VALUE;
+};
+
+// The moves of every stream's times (see readMediaInput), in microseconds.
+struct Timeline {
+    std::vector<int64_t> offset;  // added to the stream's times
+    std::vector<int64_t> lastDts; // as handed on; AV_NOPTS_VALUE before the first
+    std::vector<int64_t> nextDts;
+    bool mayJump = false;
+};
+
+struct Reading {
+    MediaInput &input;
+    const MediaInputHandlers &handlers;
+    int64_t frameTime; // of a video frame, microseconds
+    ReadingProgress read;
+    DecodingProgress decoded;
+    Timeline timeline;
+};
+
+// "frame N (T s)": the next video frame to come from the file, and where its data has got to.
+std::string readWhere(const Reading &reading) {
+    const ReadingProgress &read = reading.read;
+    const int64_t time = read.videoEnd == AV_NOPTS_VALUE ? 0 : read.videoEnd - read.videoStart;
+    return "frame " + std::to_string(read.videoPackets) + " (" + microsecondsText(time) + ")";
 }
 
-std::string whereText(const MediaInput &input, const ReadingProgress &progress) {
-    return "frame " + std::to_string(progress.pictures) + " (" +
-           secondsText(secondsOf(input, progress.lastPts)) + ")";
+// "after frame N (T s)": the last picture the decoder gave, and its time.
+std::string decodedWhere(const Reading &reading) {
+    const DecodingProgress &decoded = reading.decoded;
+    if (decoded.pictures == 0)
+        return "from its first frame";
+    const double time = static_cast<double>(decoded.lastPts - decoded.firstPts) *
+                        av_q2d(reading.input.video->time_base);
+    return "after frame " + std::to_string(decoded.pictures - 1) + " (" + secondsText(time) + ")";
 }
 
-void noteDataEnd(const MediaInput &input, const AVPacket &packet, ReadingProgress &progress) {
-    const int64_t time = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
-    if (time == AV_NOPTS_VALUE)
+void noteData(Reading &reading, const AVPacket &packet) {
+    const AVStream &stream = *reading.input.format->streams[packet.stream_index];
+    const int64_t at = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+    const bool video = &stream == reading.input.video;
+    ReadingProgress &read = reading.read;
+    if (video)
+        ++read.videoPackets;
+    if (at == AV_NOPTS_VALUE)
         return;
-    const AVRational base = input.format->streams[packet.stream_index]->time_base;
-    const int64_t end = av_rescale_q(time + packet.duration, base, AV_TIME_BASE_Q);
-    if (progress.dataEnd == AV_NOPTS_VALUE || end > progress.dataEnd)
-        progress.dataEnd = end;
+    const int64_t start = inMicroseconds(at, stream.time_base);
+    // A video packet without a duration lasts a frame.
+    const int64_t duration = packet.duration > 0 ? inMicroseconds(packet.duration, stream.time_base)
+                             : video             ? reading.frameTime
+                                                 : 0;
+    const int64_t end = start + duration;
+    const auto later = [](int64_t &kept, int64_t time) {
+        if (kept == AV_NOPTS_VALUE || time > kept)
+            kept = time;
+    };
+    if (video) {
+        if (read.videoStart == AV_NOPTS_VALUE || start < read.videoStart)
+            read.videoStart = start;
+        later(read.videoEnd, end);
+    }
+    if (fillsItsTime(stream))
+        later(read.filledEnd, end);
+    later(read.dataEnd, end);
+}
+
+Timeline startTimeline(const MediaInput &input) {
+    const AVFormatContext &format = *input.format;
+    Timeline timeline;
+    const int64_t start = format.start_time == AV_NOPTS_VALUE ? 0 : format.start_time;
+    timeline.offset.assign(format.nb_streams, start < 0 ? -start : 0);
+    timeline.lastDts.assign(format.nb_streams, AV_NOPTS_VALUE);
+    timeline.nextDts.assign(format.nb_streams, AV_NOPTS_VALUE);
+    timeline.mayJump = (format.iformat->flags & AVFMT_TS_DISCONT) != 0;
+    return timeline;
+}
+
+// The packet's times moved along its stream's timeline: a video or audio packet that goes
+// back, or jumps too far forward, follows on from the one before; other streams move with the
+// video.
+void placePacket(Reading &reading, AVPacket &packet) {
+    const MediaInput &input = reading.input;
+    const int index = packet.stream_index;
+    const AVStream &stream = *input.format->streams[index];
+    Timeline &timeline = reading.timeline;
+    int64_t offset = timeline.offset[static_cast<std::size_t>(input.video->index)];
+    if (fillsItsTime(stream)) {
+        const auto k = static_cast<std::size_t>(index);
+        if (packet.dts != AV_NOPTS_VALUE) {
+            int64_t dts = inMicroseconds(packet.dts, stream.time_base) + timeline.offset[k];
+            if (timeline.lastDts[k] != AV_NOPTS_VALUE) {
+                const int64_t jump = dts - timeline.nextDts[k];
+                if (dts < timeline.lastDts[k] || (timeline.mayJump && jump > kLongestTimeJump)) {
+                    timeline.offset[k] -= jump;
+                    dts -= jump;
+                }
+            }
+            timeline.lastDts[k] = dts;
+            timeline.nextDts[k] =
+                dts + inMicroseconds(std::max<int64_t>(packet.duration, 1), stream.time_base);
+        }
+        offset = timeline.offset[k];
+    }
+    if (offset == 0)
+        return;
+    const int64_t moved = av_rescale_q(offset, AV_TIME_BASE_Q, stream.time_base);
+    if (packet.pts != AV_NOPTS_VALUE)
+        packet.pts += moved;
+    if (packet.dts != AV_NOPTS_VALUE)
+        packet.dts += moved;
 }
 
 // Data the decoder refuses ends the run: the rest of the video would be missing or garbled.
-std::string decodeFailure(const MediaInput &input, const ReadingProgress &progress, int result) {
-    const std::string reason = mediaErrorText(result);
+std::string decodeFailure(Reading &reading, int result) {
+    MediaInput &input = reading.input;
+    const std::string reason = mediaErrorText(input.decoderLog, result);
     return result == AVERROR_INVALIDDATA
-               ? input.path + " is corrupt: its video cannot be decoded after " +
-                     whereText(input, progress) + ": " + reason
-               : input.path + ": cannot decode the video after " + whereText(input, progress) +
-                     ": " + reason;
+               ? input.path + " is corrupt: its video cannot be decoded " + decodedWhere(reading) +
+                     ": " + reason
+               : input.path + ": cannot decode the video " + decodedWhere(reading) + ": " + reason;
 }
 
 // Hands on every picture the decoder has ready. false when the handler stopped or on a failure.
-bool takePictures(MediaInput &input, const MediaInputHandlers &handlers, ReadingProgress &progress,
-                  std::string &error) {
+bool takePictures(Reading &reading, std::string &error) {
+    MediaInput &input = reading.input;
+    DecodingProgress &progress = reading.decoded;
     for (;;) {
         FramePtr picture(av_frame_alloc());
         if (!picture) {
             error = "no memory for a frame";
             return false;
         }
-        clearLoggedError();
+        clearLoggedError(input.decoderLog);
         const int result = avcodec_receive_frame(input.decoder.get(), picture.get());
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
             return true;
         if (result < 0) {
-            error = decodeFailure(input, progress, result);
+            error = decodeFailure(reading, result);
             return false;
         }
         // Pictures without a time follow the one before.
@@ -88,55 +195,120 @@ bool takePictures(MediaInput &input, const MediaInputHandlers &handlers, Reading
                                      : (progress.lastPts != AV_NOPTS_VALUE && pts > progress.lastPts
                                             ? pts - progress.lastPts
                                             : 1);
+        if (progress.firstPts == AV_NOPTS_VALUE)
+            progress.firstPts = pts;
         progress.nextPts = pts + duration;
         if (picture->decode_error_flags || (picture->flags & AV_FRAME_FLAG_CORRUPT))
-            handlers.warning(input.path + ": frame " + std::to_string(progress.pictures) +
-                             " is damaged; the decoder concealed what it could");
+            reading.handlers.warning(input.path + ": frame " + std::to_string(progress.pictures) +
+                                     " is damaged; the decoder concealed what it could");
         ++progress.pictures;
         progress.lastPts = pts;
-        if (!handlers.picture(std::move(picture)))
+        if (!reading.handlers.picture(std::move(picture)))
             return false;
     }
 }
 
-bool decodePacket(MediaInput &input, const AVPacket *packet, const MediaInputHandlers &handlers,
-                  ReadingProgress &progress, std::string &error) {
+bool decodePacket(Reading &reading, const AVPacket *packet, std::string &error) {
+    AVCodecContext *decoder = reading.input.decoder.get();
     for (;;) {
-        clearLoggedError();
-        const int result = avcodec_send_packet(input.decoder.get(), packet);
+        clearLoggedError(reading.input.decoderLog);
+        const int result = avcodec_send_packet(decoder, packet);
         if (result == AVERROR(EAGAIN)) { // take pictures out first, then send again
-            if (!takePictures(input, handlers, progress, error))
+            if (!takePictures(reading, error))
                 return false;
             continue;
         }
         if (result < 0 && result != AVERROR_EOF) {
-            error = decodeFailure(input, progress, result);
+            error = decodeFailure(reading, result);
             return false;
         }
-        return takePictures(input, handlers, progress, error);
+        return takePictures(reading, error);
     }
 }
 
-// A file whose container gives its length, and whose packets end well before it, was cut short.
-bool checkEnd(const MediaInput &input, const ReadingProgress &progress, std::string &error) {
-    const int64_t declared = input.video->nb_frames;
-    if (declared > 0 && progress.videoPackets < static_cast<uint64_t>(declared)) {
-        error = input.path + " is cut short: its video ends at " + whereText(input, progress) +
-                " of " + std::to_string(declared) + " frames";
+// A packet of the file, whole: decoded or handed on. false when a handler stopped the reading
+// or on a failure.
+bool takePacket(Reading &reading, AVPacket &packet, std::string &error) {
+    noteData(reading, packet);
+    placePacket(reading, packet);
+    const bool video = packet.stream_index == reading.input.video->index;
+    const bool go =
+        video ? decodePacket(reading, &packet, error) : reading.handlers.otherPacket(packet);
+    av_packet_unref(&packet);
+    return go;
+}
+
+// Where a stream or file ends by its container, in microseconds of the file's own times:
+// AV_NOPTS_VALUE when the container gives no duration, and an estimate from the times of the
+// last packets or from the bit rate says nothing about a file cut short. A duration may count
+// from zero when the stream starts later (Matroska, ASF), or from the start before zero.
+int64_t declaredEnd(const AVFormatContext &format, int64_t start, int64_t duration) {
+    if (duration <= 0 || format.duration_estimation_method != AVFMT_DURATION_FROM_STREAM)
+        return AV_NOPTS_VALUE;
+    return std::min<int64_t>(start == AV_NOPTS_VALUE ? 0 : start, 0) + duration;
+}
+
+// A file whose data ends before the frames or the time its container gives was cut short; so
+// was one whose demuxer found the end of the file inside its data (damage at the end), unless
+// its frames are there anyway. A frame lost is more than the rounding of times, half a frame.
+bool checkEnd(const Reading &reading, const std::string &damageAtTheEnd, std::string &error) {
+    const MediaInput &input = reading.input;
+    const ReadingProgress &read = reading.read;
+    const AVStream &video = *input.video;
+    const AVFormatContext &format = *input.format;
+    const int64_t allowed = reading.frameTime / 2;
+    const auto reaches = [&](int64_t reached, int64_t end) {
+        return reached != AV_NOPTS_VALUE && reached + allowed >= end;
+    };
+    const auto since = [](int64_t time, int64_t zero) {
+        return microsecondsText(time == AV_NOPTS_VALUE ? 0 : time - zero);
+    };
+    const std::string cut = input.path + " is cut short: ";
+    const std::string why = damageAtTheEnd.empty() ? "" : ": " + damageAtTheEnd;
+    const std::string frame = std::to_string(read.videoPackets);
+
+    const int64_t videoDuration =
+        video.duration > 0 ? inMicroseconds(video.duration, video.time_base) : 0;
+    const int64_t videoStart = video.start_time == AV_NOPTS_VALUE
+                                   ? AV_NOPTS_VALUE
+                                   : inMicroseconds(video.start_time, video.time_base);
+    const int64_t videoEnd = declaredEnd(format, videoStart, videoDuration);
+    if (video.nb_frames > 0 || videoEnd != AV_NOPTS_VALUE) {
+        // A count may hold frames that come as no packets (an AVI's empty chunks, which repeat
+        // the frame before): their time counts.
+        const int64_t counted = video.nb_frames * reading.frameTime;
+        if ((video.nb_frames > 0 && (read.videoPackets >= static_cast<uint64_t>(video.nb_frames) ||
+                                     (read.videoEnd != AV_NOPTS_VALUE &&
+                                      reaches(read.videoEnd - read.videoStart, counted)))) ||
+            (video.nb_frames <= 0 && reaches(read.videoEnd, videoEnd)))
+            return true;
+        error = video.nb_frames > 0
+                    ? cut + "its video ends at " + readWhere(reading) + " of " +
+                          std::to_string(video.nb_frames) + " frames" + why
+                    : cut + "its video ends at " + since(read.videoEnd, videoEnd - videoDuration) +
+                          " of " + microsecondsText(videoDuration) + ", at frame " + frame + why;
         return false;
     }
-    const AVFormatContext &format = *input.format;
-    if (format.duration > 0 && progress.dataEnd != AV_NOPTS_VALUE) {
-        const int64_t start = format.start_time == AV_NOPTS_VALUE ? 0 : format.start_time;
-        if (progress.dataEnd + kDurationSlack < start + format.duration) {
-            error = input.path + " is cut short: its data ends at " +
-                    secondsText(static_cast<double>(progress.dataEnd - start) / AV_TIME_BASE) +
-                    " of " + secondsText(static_cast<double>(format.duration) / AV_TIME_BASE) +
-                    ", after " + whereText(input, progress);
-            return false;
-        }
+    const int64_t end = declaredEnd(format, format.start_time, format.duration);
+    if (end != AV_NOPTS_VALUE) {
+        if (reaches(read.dataEnd, end) && (damageAtTheEnd.empty() || reaches(read.filledEnd, end)))
+            return true;
+        error = cut + "its data ends at " + since(read.filledEnd, end - format.duration) + " of " +
+                microsecondsText(format.duration) + ", at frame " + frame + why;
+        return false;
+    }
+    if (!damageAtTheEnd.empty()) {
+        error = cut + "its data ends in " + readWhere(reading) + why;
+        return false;
     }
     return true;
+}
+
+int64_t frameTimeOf(const MediaInput &input) {
+    const AVRational rate = av_guess_frame_rate(input.format.get(), input.video, nullptr);
+    if (rate.num <= 0 || rate.den <= 0)
+        return AV_TIME_BASE / 25;
+    return av_rescale(AV_TIME_BASE, rate.den, rate.num);
 }
 
 uint64_t expectedFramesOf(const MediaInput &input) {
@@ -165,17 +337,18 @@ bool openMediaInput(const std::string &path, const std::atomic<bool> &stop, Medi
     }
     format->interrupt_callback.callback = stopRequested;
     format->interrupt_callback.opaque = const_cast<std::atomic<bool> *>(&stop);
-    clearLoggedError();
+    attachMediaLog(*format, input.log);
+    clearLoggedError(input.log);
     int result = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
     if (result < 0) { // the context is freed
-        error = "cannot open " + path + ": " + mediaErrorText(result);
+        error = "cannot open " + path + ": " + mediaErrorText(input.log, result);
         return false;
     }
     input.format.reset(format);
-    clearLoggedError();
+    clearLoggedError(input.log);
     result = avformat_find_stream_info(format, nullptr);
     if (result < 0) {
-        error = "cannot read " + path + ": " + mediaErrorText(result);
+        error = "cannot read " + path + ": " + mediaErrorText(input.log, result);
         return false;
     }
     for (unsigned k = 0; k < format->nb_streams && !input.video; ++k) {
@@ -199,13 +372,14 @@ bool openMediaInput(const std::string &path, const std::atomic<bool> &stop, Medi
         error = "no memory for the decoder of " + path;
         return false;
     }
+    attachMediaLog(*input.decoder, input.decoderLog);
     input.decoder->pkt_timebase = input.video->time_base;
     input.decoder->thread_count = 0; // as many as the machine has
-    clearLoggedError();
+    clearLoggedError(input.decoderLog);
     result = avcodec_open2(input.decoder.get(), codec, nullptr);
     if (result < 0) {
         error = "cannot open the " + std::string(codec->name) + " decoder for " + path + ": " +
-                mediaErrorText(result);
+                mediaErrorText(input.decoderLog, result);
         return false;
     }
     if (input.decoder->width <= 0 || input.decoder->height <= 0 ||
@@ -219,39 +393,46 @@ bool openMediaInput(const std::string &path, const std::atomic<bool> &stop, Medi
 
 bool readMediaInput(MediaInput &input, const MediaInputHandlers &handlers, std::string &error) {
     PacketPtr packet(av_packet_alloc());
-    if (!packet) {
+    PacketPtr held(av_packet_alloc()); // a corrupt packet, until it is known not to be the last
+    if (!packet || !held) {
         error = "no memory for a packet";
         return false;
     }
-    ReadingProgress progress;
+    Reading reading{input, handlers, frameTimeOf(input), {}, {}, startTimeline(input)};
+    bool holding = false;
+    std::string damageAtTheEnd;
     for (;;) {
-        clearLoggedError();
+        clearLoggedError(input.log);
         const int result = av_read_frame(input.format.get(), packet.get());
-        if (result == AVERROR_EOF)
+        const std::string damage = loggedError(input.log);
+        if (result == AVERROR_EOF) {
+            damageAtTheEnd = damage;
             break;
+        }
         if (result < 0) {
-            error = input.path + ": cannot read after " + whereText(input, progress) + ": " +
-                    mediaErrorText(result);
+            error = input.path + ": cannot read " + readWhere(reading) + ": " +
+                    mediaErrorText(input.log, result);
             return false;
         }
-        if (packet->flags & AV_PKT_FLAG_CORRUPT) { // a packet that the file ends inside of
-            error = input.path + " is cut short: its data ends after " + whereText(input, progress);
+        if (!damage.empty())
+            handlers.warning(input.path + ": damaged data before " + readWhere(reading) +
+                             " was skipped: " + damage);
+        // A corrupt packet is whole but damaged, unless the file ends inside it.
+        if (holding && !takePacket(reading, *held, error))
             return false;
-        }
-        noteDataEnd(input, *packet, progress);
-        if (packet->stream_index != input.video->index) {
-            const bool go = handlers.otherPacket(*packet);
-            av_packet_unref(packet.get());
-            if (!go)
-                return false;
-            continue;
-        }
-        ++progress.videoPackets;
-        const bool decoded = decodePacket(input, packet.get(), handlers, progress, error);
-        av_packet_unref(packet.get());
-        if (!decoded)
+        holding = (packet->flags & AV_PKT_FLAG_CORRUPT) != 0;
+        if (holding)
+            std::swap(packet, held);
+        else if (!takePacket(reading, *packet, error))
             return false;
     }
-    return decodePacket(input, nullptr, handlers, progress, error) &&
-           checkEnd(input, progress, error);
+    if (holding) { // the file ends inside it
+        const uint64_t frames = reading.read.videoPackets;
+        error = input.path + " is cut short: its data ends " +
+                (held->stream_index == input.video->index ? "in " + readWhere(reading)
+                 : frames == 0                            ? std::string("before its first frame")
+                               : "after frame " + std::to_string(frames - 1));
+        return false;
+    }
+    return checkEnd(reading, damageAtTheEnd, error) && decodePacket(reading, nullptr, error);
 }

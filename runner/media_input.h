@@ -4,6 +4,7 @@
 // they are, and the checks that tell a file cut short from one that ends.
 
 #include "runner/media_handles.h"
+#include "runner/media_log.h"
 
 #include <atomic>
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <string>
 
 struct MediaInput {
+    MediaLog log; // of the file: its demuxer, its reading and parsing
+    MediaLog decoderLog;
     std::string path;
     InputPtr format;
     AVStream *video = nullptr;
@@ -29,11 +32,20 @@ struct MediaInputHandlers {
     std::function<bool(FramePtr picture)> picture;
     // Each packet of the other streams, as read. false stops the reading.
     std::function<bool(AVPacket &packet)> otherPacket;
-    // Corrupt data that the decoder skipped or concealed; the reading goes on, as ffmpeg's does.
+    // Corrupt data that the demuxer or the decoder skipped or concealed; the reading goes on, as
+    // ffmpeg's does.
     std::function<void(const std::string &warning)> warning;
 };
 
 // Reads the input to its end. false when a handler stopped it (error left empty) or on a
-// failure: a read error, or a file that ends before the length its container gives (error says
-// how far it got).
+// failure: a read error, data the decoder refuses, or a file cut short: one whose data ends
+// inside a packet, or before the frames or the length its container gives (error says how far
+// it got).
+//
+// Every stream's times are handed on as the file has them, but moved so that a file that
+// starts before zero starts at zero, and so that no video or audio stream goes back in time,
+// nor, in a container whose times may jump (a broadcast's MPEG-TS), forward by more than
+// kLongestTimeJump: each frame keeps its place after the one before.
 bool readMediaInput(MediaInput &input, const MediaInputHandlers &handlers, std::string &error);
+
+constexpr int64_t kLongestTimeJump = 10 * 1000000; // in microseconds, AV_TIME_BASE

@@ -340,14 +340,9 @@ bool runJob(HostSession &session, const RunnerOptions &options, Pipeline &pipeli
 
 } // namespace
 
-MediaJobResult runMediaJob(HostSession &session, const RunnerOptions &options) {
+bool runMediaJob(HostSession &session, const RunnerOptions &options, std::string &error) {
     startMediaLog();
+    sayOnInterrupt("; " + options.mediaOutput + " is left as it was");
     Pipeline pipeline;
-    InterruptWatch watch;
-    startInterruptWatch(watch, [&](int) { pipeline.fail("interrupted"); });
-    MediaJobResult result;
-    result.done = runJob(session, options, pipeline, result.error);
-    stopInterruptWatch(watch);
-    result.interruptedBy = watch.caught;
-    return result;
+    return runJob(session, options, pipeline, error);
 }

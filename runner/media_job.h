@@ -9,11 +9,6 @@
 // to the filter's 32-bit frame, filtered on the calling thread in source order, what the filter
 // changed converted back into the decoded picture (frames it left alone go on as decoded), then
 // encoded and written with every other stream copied. The stages run on threads of their own
-// with bounded queues between them, so memory stays flat however long the video is.
-struct MediaJobResult {
-    bool done = false;
-    std::string error;     // when not done
-    int interruptedBy = 0; // the signal that stopped the job, 0 none
-};
-
-MediaJobResult runMediaJob(HostSession &session, const RunnerOptions &options);
+// with bounded queues between them, so memory stays flat however long the video is. False with
+// error when the job failed; the output is then left as it was.
+bool runMediaJob(HostSession &session, const RunnerOptions &options, std::string &error);

@@ -1,5 +1,6 @@
 #include "runner/media_output.h"
 
+#include "runner/interrupt_watch.h"
 #include "runner/media_log.h"
 
 extern "C" {
@@ -62,6 +63,7 @@ bool createTemporaryFile(MediaOutput &output, std::string &error) {
         return false;
     }
     output.temporaryPath = pattern;
+    removeOnInterrupt(pattern);
     fchmod(fd, outputMode(output.path));
     close(fd);
     return true;
@@ -137,6 +139,7 @@ bool openEncoder(MediaOutput &output, const MediaInput &input, const AVCodec &co
         error = "no memory for the encoder";
         return false;
     }
+    attachMediaLog(*encoder, output.encoderLog);
     const AVStream &video = *input.video;
     encoder->width = picture.width;
     encoder->height = picture.height;
@@ -162,14 +165,14 @@ bool openEncoder(MediaOutput &output, const MediaInput &input, const AVCodec &co
     }
     for (const CodecOption &option : options)
         av_dict_set(&settings, option.first.c_str(), option.second.c_str(), 0);
-    clearLoggedError();
+    clearLoggedError(output.encoderLog);
     const int result = avcodec_open2(encoder, &codec, &settings);
     const AVDictionaryEntry *unknown = av_dict_get(settings, "", nullptr, AV_DICT_IGNORE_SUFFIX);
     const std::string unknownKey = unknown ? unknown->key : "";
     av_dict_free(&settings);
     if (result < 0) {
-        error =
-            "cannot open the encoder " + std::string(codec.name) + ": " + mediaErrorText(result);
+        error = "cannot open the encoder " + std::string(codec.name) + ": " +
+                mediaErrorText(output.encoderLog, result);
         return false;
     }
     if (!unknownKey.empty()) {
@@ -191,7 +194,11 @@ bool addEncodedStream(MediaOutput &output, const MediaInput &input, std::string 
     av_dict_set(&to->metadata, "encoder", nullptr, 0); // of the input's video, not this one
     to->time_base = output.encoder->time_base;
     to->disposition = from.disposition;
-    to->avg_frame_rate = from.avg_frame_rate;
+    // The rate the frames come at: a jump in the input's times lowers its average, which a
+    // container such as Matroska would give every frame as its duration, so that players drop
+    // frames to keep up.
+    to->avg_frame_rate =
+        output.encoder->framerate.num > 0 ? output.encoder->framerate : from.avg_frame_rate;
     to->r_frame_rate = from.r_frame_rate;
     to->sample_aspect_ratio = output.encoder->sample_aspect_ratio;
     output.video = to;
@@ -226,9 +233,10 @@ bool writePacket(MediaOutput &output, AVPacket &packet, AVRational timeBase, int
     packet.stream_index = stream;
     packet.pos = -1;
     av_packet_rescale_ts(&packet, timeBase, output.format->streams[stream]->time_base);
+    clearLoggedError(output.log);
     const int result = av_interleaved_write_frame(output.format.get(), &packet);
     if (result < 0) {
-        error = "cannot write " + output.path + ": " + mediaErrorText(result);
+        error = "cannot write " + output.path + ": " + mediaErrorText(output.log, result);
         return false;
     }
     return true;
@@ -290,6 +298,7 @@ bool openMediaOutput(const std::string &path, const MediaInput &input, const AVC
         return false;
     }
     output.format.reset(format);
+    attachMediaLog(*format, output.log);
     if (!openEncoder(output, input, *codec, picture, options, error))
         return false;
     output.streamOf.assign(input.format->nb_streams, -1);
@@ -306,16 +315,21 @@ bool openMediaOutput(const std::string &path, const MediaInput &input, const AVC
     }
     av_dict_set(&format->metadata, "encoder", nullptr, 0);
 
-    if (!createTemporaryFile(output, error))
-        return false;
-    clearLoggedError();
-    int result = avio_open(&format->pb, output.temporaryPath.c_str(), AVIO_FLAG_WRITE);
+    int result = 0;
+    {
+        // Opened before an interrupt can remove it: opening it again would make it anew.
+        const InterruptsHeld held;
+        if (!createTemporaryFile(output, error))
+            return false;
+        clearLoggedError(output.log);
+        result = avio_open(&format->pb, output.temporaryPath.c_str(), AVIO_FLAG_WRITE);
+    }
     if (result >= 0) {
-        clearLoggedError();
+        clearLoggedError(output.log);
         result = avformat_write_header(format, nullptr);
     }
     if (result < 0) {
-        error = "cannot write " + path + ": " + mediaErrorText(result);
+        error = "cannot write " + path + ": " + mediaErrorText(output.log, result);
         discardMediaOutput(output);
         return false;
     }
@@ -333,13 +347,13 @@ bool writeCopiedPacket(MediaOutput &output, const MediaInput &input, AVPacket &p
 
 bool encodePicture(MediaOutput &output, const AVFrame *picture, std::string &error) {
     AVCodecContext *encoder = output.encoder.get();
-    clearLoggedError();
+    clearLoggedError(output.encoderLog);
     if (picture && picture->pts != AV_NOPTS_VALUE && picture->pkt_duration > 0)
         output.durations[picture->pts] = picture->pkt_duration;
     int result = avcodec_send_frame(encoder, picture);
     if (result < 0) {
         error = "the encoder " + std::string(encoder->codec->name) +
-                " failed: " + mediaErrorText(result);
+                " failed: " + mediaErrorText(output.encoderLog, result);
         return false;
     }
     PacketPtr packet(av_packet_alloc());
@@ -348,12 +362,13 @@ bool encodePicture(MediaOutput &output, const AVFrame *picture, std::string &err
         return false;
     }
     for (;;) {
+        clearLoggedError(output.encoderLog);
         result = avcodec_receive_packet(encoder, packet.get());
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
             return true;
         if (result < 0) {
             error = "the encoder " + std::string(encoder->codec->name) +
-                    " failed: " + mediaErrorText(result);
+                    " failed: " + mediaErrorText(output.encoderLog, result);
             return false;
         }
         const auto duration = output.durations.find(packet->pts);
@@ -369,14 +384,14 @@ bool encodePicture(MediaOutput &output, const AVFrame *picture, std::string &err
 
 bool finishMediaOutput(MediaOutput &output, std::string &error) {
     AVFormatContext &format = *output.format;
-    clearLoggedError();
+    clearLoggedError(output.log);
     int result = av_write_trailer(&format);
     if (result >= 0 && format.pb->error < 0)
         result = format.pb->error;
     if (result >= 0)
         result = avio_closep(&format.pb);
     if (result < 0) {
-        error = "cannot write " + output.path + ": " + mediaErrorText(result);
+        error = "cannot write " + output.path + ": " + mediaErrorText(output.log, result);
         discardMediaOutput(output);
         return false;
     }
@@ -386,7 +401,16 @@ bool finishMediaOutput(MediaOutput &output, std::string &error) {
     const int syncError = errno;
     if (fd >= 0)
         close(fd);
-    if (!synced || rename(output.temporaryPath.c_str(), output.path.c_str()) != 0) {
+    bool renamed = false;
+    if (synced) {
+        const InterruptsHeld held; // from here on an interrupt finds the output whole
+        renamed = rename(output.temporaryPath.c_str(), output.path.c_str()) == 0;
+        if (renamed) {
+            forgetOnInterrupt(output.temporaryPath);
+            sayOnInterrupt("");
+        }
+    }
+    if (!renamed) {
         error = "cannot write " + output.path + ": " + systemErrorText(synced ? errno : syncError);
         discardMediaOutput(output);
         return false;
@@ -398,7 +422,9 @@ bool finishMediaOutput(MediaOutput &output, std::string &error) {
 void discardMediaOutput(MediaOutput &output) {
     if (output.format && output.format->pb)
         avio_closep(&output.format->pb);
-    if (!output.temporaryPath.empty())
+    if (!output.temporaryPath.empty()) {
         unlink(output.temporaryPath.c_str());
+        forgetOnInterrupt(output.temporaryPath);
+    }
     output.temporaryPath.clear();
 }

@@ -8,6 +8,7 @@
 
 #include "runner/media_handles.h"
 #include "runner/media_input.h"
+#include "runner/media_log.h"
 #include "runner/picture_conversion.h"
 
 #include <map>
@@ -27,6 +28,8 @@ bool chooseEncoder(const std::string &name, AVPixelFormat input, const AVCodec *
 bool checkOutputIsNotInput(const std::string &input, const std::string &output, std::string &error);
 
 struct MediaOutput {
+    MediaLog log; // of the file written
+    MediaLog encoderLog;
     std::string path;          // where the output ends up
     std::string temporaryPath; // where it is written until then
     OutputPtr format;

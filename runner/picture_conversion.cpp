@@ -51,7 +51,8 @@ bool isFullRange(const PictureFormat &format) {
 ScalerPtr openScaler(const PictureFormat &from, const PictureFormat &to, int rows, int flags,
                      std::string &error) {
     ScalerPtr scaler(sws_alloc_context());
-    clearLoggedError();
+    MediaLog log;
+    clearLoggedError(log);
     SwsContext *context = scaler.get();
     if (!context || av_opt_set_int(context, "srcw", from.width, 0) < 0 ||
         av_opt_set_int(context, "srch", rows, 0) < 0 ||
@@ -64,7 +65,7 @@ ScalerPtr openScaler(const PictureFormat &from, const PictureFormat &to, int row
         error = std::string("cannot convert pictures from ") +
                 av_get_pix_fmt_name(from.pixelFormat) + " to " +
                 av_get_pix_fmt_name(to.pixelFormat);
-        const std::string reason = loggedError();
+        const std::string reason = loggedError(log);
         if (!reason.empty())
             error += ": " + reason;
         return nullptr;

@@ -16,6 +16,11 @@ std::string explainStartFailure(const std::string &message, const ConfigSettings
 std::string placementWarning(const ConfigSettings &settings, int32_t frameWidth,
                              int32_t frameHeight);
 
-// When none of frameCount frames numbered from firstFrame on lies in the logo's fade window.
+// When none of frameCount frames numbered from firstFrame on shows the logo: none lies in its
+// window, or the filter draws each one that does at level 0 (the first frame of a fade-in, the
+// last of a fade-out, an opacity of 0); the line says which frames lie where.
 std::string fadeWindowWarning(const ConfigSettings &settings, uint32_t firstFrame,
                               uint64_t frameCount);
+
+// When the opacity is above 255: the filter draws its low 8 bits.
+std::string opacityWarning(const ConfigSettings &settings);

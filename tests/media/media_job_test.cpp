@@ -3,21 +3,14 @@
 // pixel format, so that every sample can be held against the decoded input and against the
 // runner's raw BGR path on the same decoded frames.
 
+#include "logo_images.h"
 #include "media_test_support.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -169,6 +162,8 @@ TEST_F(MediaJob, AFailedRunSaysWhyAndLeavesTheOutputAsItWas) {
     damaged.replace(damaged.size() / 2, 2000, 2000, '\xff');
     std::ofstream("media_bad.mp4", std::ios::binary) << damaged;
     std::ofstream("media_notes.txt") << "not a video\n";
+    ASSERT_TRUE(writeImageFile("media_empty.png", pngHeaders(2, 0)));
+    ASSERT_TRUE(writeImageFile("media_huffman.jpg", jpegWithOverlongHuffmanTable()));
     fs::remove("media_link.mkv");
     fs::create_hard_link("media_clip.mkv", "media_link.mkv");
     fs::create_directories("media_folder");
@@ -209,7 +204,7 @@ TEST_F(MediaJob, AFailedRunSaysWhyAndLeavesTheOutputAsItWas) {
         {"an mp4 file cut short",
          {"--logo", kLogo, "--x", "10", "--y", "10", "--input", "media_cut.mp4", "--output", kept},
          1,
-         "runner: error: media_cut.mp4 is cut short: its data ends after frame "},
+         "runner: error: media_cut.mp4 is cut short: its data ends in frame "},
         {"a Matroska file cut short",
          {"--logo", kLogo, "--x", "10", "--y", "10", "--input", "media_cut.mkv", "--output", kept},
          1,
@@ -247,6 +242,14 @@ TEST_F(MediaJob, AFailedRunSaysWhyAndLeavesTheOutputAsItWas) {
          "runner: error: Couldn't load logo bmp file.\n"
          "runner: the logo media_notes.txt is no image the runner knows: the filter reads "
          "uncompressed 24-bit BMPs\n"},
+        {"a logo of no pixels",
+         {"--logo", "media_empty.png", "--input", "media_clip.mkv", "--output", kept},
+         1,
+         "runner: error: media_empty.png: a PNG of 2x0 pixels: no pixels to draw\n"},
+        {"a logo whose Huffman table declares more codes than a table holds",
+         {"--logo", "media_huffman.jpg", "--input", "media_clip.mkv", "--output", kept},
+         1,
+         "runner: error: media_huffman.jpg: cannot decode: huffman table decode error\n"},
         {"an output folder that does not exist", job({"--output", "media_none/out.mkv"}), 1,
          "runner: error: cannot write to media_none: No such file or directory\n"},
         {"a folder as output", job({"--output", "media_folder"}), 1,
@@ -298,53 +301,6 @@ TEST_F(MediaJob, AFailedRunSaysWhyAndLeavesTheOutputAsItWas) {
     });
     EXPECT_EQ(contents("media_clip.mkv"), clipBytes);
     EXPECT_EQ(temporaryFiles("media_clip.mkv"), std::vector<std::string>{});
-}
-
-// Interrupted while it waits for more of its input (a named pipe kept open), once it has begun
-// to write: it ends by the signal, as a program that does not catch it, with nothing written.
-TEST_F(MediaJob, CtrlCEndsTheRunWithoutAnOutput) {
-    makeClip("media_interrupt.mkv", "338x190", 12, {"-c:v", "ffv1"});
-    const std::string clip = contents("media_interrupt.mkv");
-    const char pipe[] = "media_pipe.mkv";
-    fs::remove(pipe);
-    ASSERT_EQ(mkfifo(pipe, 0600), 0);
-    const std::string kept = "media_interrupted.mkv";
-    std::ofstream(kept, std::ios::binary) << "kept";
-
-    const std::string program = runnerProgram();
-    const pid_t child = fork();
-    if (child == 0) {
-        const int err = open("media_interrupt_err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (err < 0 || dup2(err, 2) < 0)
-            _exit(127);
-        execl(program.c_str(), program.c_str(), "--quiet", "--logo", kLogo, "--x", "10", "--y",
-              "10", "--codec", "ffv1", "--input", pipe, "--output", kept.c_str(),
-              static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    ASSERT_GT(child, 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int fd = -1;
-    while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
-        fd = open(pipe, O_WRONLY | O_NONBLOCK); // fails until the runner opens its end
-        if (fd < 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_GE(fd, 0) << "the runner never opened its input";
-    fcntl(fd, F_SETFL, 0);
-    ASSERT_EQ(write(fd, clip.data(), clip.size()), static_cast<ssize_t>(clip.size()));
-    while (temporaryFiles(kept).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(temporaryFiles(kept).empty()) << "the runner never began its output";
-    kill(child, SIGINT);
-    close(fd);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
-    EXPECT_EQ(contents("media_interrupt_err.txt"),
-              "runner: interrupted; media_interrupted.mkv is left as it was\n");
-    EXPECT_EQ(contents(kept), "kept");
-    EXPECT_EQ(temporaryFiles(kept), std::vector<std::string>{});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The runner's own BMP frames: a header's claims are checked against the host's limits and the
-// file's length before anything is allocated.
+// file's length before anything is allocated; the BMPs other tools write are read too.
 
+#include "logo_images.h"
 #include "runner/bmp_file.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,40 @@ TEST(BmpFile, ASmallFileReadsBack) {
     ASSERT_TRUE(readBmp("bmp_small.bmp", frame, error)) << error;
     EXPECT_EQ(frame.pixels, (FramePixels{0x030201, 0x060504}));
     std::remove("bmp_small.bmp");
+}
+
+// Under Wine through the system's decoder, natively through FFmpeg's: the same pixels.
+TEST(BmpFile, TheBmpsOtherToolsWriteReadAsThePixelsTheyHold) {
+    // Channels of 0 and 255, which 16 bits hold exactly; rows of 3 pixels, which need padding.
+    const Picture picture = {
+        3, 2, {0xFF0000FFu, 0x8000FF00u, 0x00FF0000u, 0xFFFFFFFFu, 0x40000000u, 0xC0FFFF00u}};
+    std::vector<uint32_t> colours;
+    for (uint32_t pixel : picture.pixels)
+        colours.push_back(pixel & 0xFFFFFFu);
+    const struct {
+        const char *what;
+        ImageBytes file;
+        std::vector<uint32_t> pixels; // top row first
+    } cases[] = {
+        {"ImageMagick's, with bit fields and alpha", bmpWithAlphaBitFields(picture),
+         picture.pixels},
+        {"16 bits with bit fields", bmp565(picture), colours},
+        {"a palette", bmpWithPalette(picture), colours},
+        {"top-down", topDownBmp24(picture), colours},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("bmp_tool.bmp", c.file);
+        FrameImage frame;
+        std::string error;
+        ASSERT_TRUE(readBmp("bmp_tool.bmp", frame, error)) << error;
+        ASSERT_EQ(frame.width, 3);
+        ASSERT_EQ(frame.height, 2);
+        for (int32_t k = 0; k < 6; ++k)
+            EXPECT_EQ(frame.at(k % 3, k / 3), c.pixels[static_cast<std::size_t>(k)])
+                << "pixel " << k;
+    }
+    std::remove("bmp_tool.bmp");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // plug-in linked in, under Wine with tavrel.vdf. The same cases and the same expected bytes in
 // both builds.
 
+#include "logo_images.h"
 #include "program_run.h"
 #include "test_bitmap.h"
 
@@ -12,9 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -112,16 +110,16 @@ const char kBoxPrefix[] = "Error: "; // the native loader's own line
 const char kSeparator[] = "/";
 #endif
 
-// A 2 x 2 PNG of the logo's colours, each pixel with its alpha (top row first).
+// The 2 x 2 logo's colours, each pixel with its alpha (top row first).
 constexpr uint8_t kAlphas[4] = {255, 64, 128, 0};
-void writePng(const char *path, const uint8_t (&alphas)[4]) {
-    const uint8_t top[3] = {255, 255, 0}, bottom[3] = {0, 255, 0}; // R, G, B of kTop, kBottom
-    uint8_t rgba[16];
-    for (int k = 0; k < 4; ++k) {
-        std::memcpy(rgba + 4 * k, k < 2 ? top : bottom, 3);
-        rgba[4 * k + 3] = alphas[k];
-    }
-    ASSERT_NE(stbi_write_png(path, 2, 2, 4, rgba, 8), 0) << path;
+Picture logoPicture(const uint8_t (&alphas)[4]) {
+    Picture picture{2, 2, {kTop, kTop, kBottom, kBottom}};
+    for (int k = 0; k < 4; ++k)
+        picture.pixels[k] |= uint32_t{alphas[k]} << 24;
+    return picture;
+}
+void writeImage(const char *path, const ImageBytes &bytes) {
+    ASSERT_TRUE(writeImageFile(path, bytes)) << path;
 }
 
 class RunnerPipe : public ::testing::Test {
@@ -135,8 +133,16 @@ class RunnerPipe : public ::testing::Test {
         writeTestBitmap("pipe_mask.bmp", 2, 2, {open, capped, open, capped});
         writeTestBitmap("pipe_mask_3x2.bmp", 3, 2, std::vector<uint32_t>(6, open));
         writeTestBitmap("pipe_frame.bmp", kWidth, kHeight, plainFrame());
-        writePng("pipe_alpha.png", kAlphas);
-        writePng("pipe_opaque.png", {255, 255, 255, 255});
+        writeImage("pipe_alpha.png", png(logoPicture(kAlphas)));
+        writeImage("pipe_opaque.png", png(logoPicture({255, 255, 255, 255})));
+        // As other tools write a logo.
+        writeImage("pipe_magick.bmp", bmpWithAlphaBitFields(logoPicture(kAlphas)));
+        writeImage("pipe_565.bmp", bmp565(logoPicture({255, 255, 255, 255})));
+        writeImage("pipe_palette.bmp", bmpWithPalette(logoPicture({255, 255, 255, 255})));
+        writeImage("pipe_top_down.bmp", topDownBmp24(logoPicture({255, 255, 255, 255})));
+        writeImage("pipe_empty.bmp", bmpHeaders24(2, 0));
+        writeImage("pipe_empty.png", pngHeaders(2, 0));
+        writeImage("pipe_huffman.jpg", jpegWithOverlongHuffmanTable());
         std::string error;
         EXPECT_TRUE(makeFolder("pipe_dir", error)) << error;
     }
@@ -158,6 +164,13 @@ class RunnerPipe : public ::testing::Test {
 // (255 * 1 / 2 rounded up), hold 255, fade-out 255, 127 and 0.
 TEST_F(RunnerPipe, FiltersRawFramesIntoTheirExpectedPixels) {
     const char *fadingLine = R"(Config(1,0,255,1,2,1,2,"pipe_logo.bmp",0))";
+    // The logo at column 1 of the top row, at opacity 255 in the first frame alone.
+    const auto heldAtOnce = [](const char *logo) {
+        return std::vector<std::string>{"--raw",     "4x3", "--logo",     logo,  "--x",        "1",
+                                        "--y",       "0",   "--opacity",  "255", "--start",    "0",
+                                        "--fade-in", "0",   "--duration", "1",   "--fade-out", "0",
+                                        "--quiet"};
+    };
     const struct {
         const char *what;
         std::vector<std::string> arguments;
@@ -194,11 +207,43 @@ TEST_F(RunnerPipe, FiltersRawFramesIntoTheirExpectedPixels) {
          {plainFrame(), plainFrame()},
          "runner: warning: the logo's frames 5 to 8 begin after the input's last frame, 1: no "
          "frame gets the logo\n"},
+        {"no frame shows the logo: one before its window, one drawn at level 0",
+         {"--raw", "4x3", "--script", fadingLine},
+         {plainFrame(), blendedAt(0)},
+         "runner: warning: no frame shows the logo: frame 0 lies before the logo's window (frames "
+         "1 to 6); frame 1 is the first frame of the fade-in, drawn at level 0\n"},
+        {"a script line's opacity of 256 draws as 0, as saved jobs have it; the line as given",
+         {"--raw", "4x3", "--script", R"(Config(1,0,256,0,0,2,0,"pipe_logo.bmp",0))",
+          "--print-script"},
+         {blendedAt(0), blendedAt(0), blendedAt(0)},
+         "runner: warning: opacity 256 draws as 0: the low 8 bits\n"
+         R"(Config(1,0,256,0,0,2,0,"pipe_logo.bmp",0))"
+         "\nrunner: warning: no frame shows the logo: frames 0 to 2 lie in the hold (frames 0 to "
+         "2), drawn at level 0 (opacity 256)\n"},
+        {"a script line's opacity of 511 draws as 255",
+         {"--raw", "4x3", "--script", R"(Config(1,0,511,0,0,1,0,"pipe_logo.bmp",0))"},
+         {copied(), copied()},
+         "runner: warning: opacity 511 draws as 255: the low 8 bits\n"},
         {"a PNG whose alpha becomes the mask",
-         {"--raw", "4x3", "--logo", "pipe_alpha.png", "--x", "1", "--y", "0", "--opacity", "255",
-          "--start", "0", "--fade-in", "0", "--duration", "1", "--fade-out", "0", "--quiet"},
+         heldAtOnce("pipe_alpha.png"),
          {withBlock(1, 0, topAt(255), topAt(64), bottomAt(128), bottomAt(0))},
          "runner: note: converted pipe_alpha.png, a PNG of 2x2, into "},
+        {"ImageMagick's BMP with bit fields, whose alpha becomes the mask",
+         heldAtOnce("pipe_magick.bmp"),
+         {withBlock(1, 0, topAt(255), topAt(64), bottomAt(128), bottomAt(0))},
+         "runner: note: converted pipe_magick.bmp, a 32-bit BMP with bit fields of 2x2, into "},
+        {"a BMP of 16 bits with bit fields",
+         heldAtOnce("pipe_565.bmp"),
+         {copied()},
+         "runner: note: converted pipe_565.bmp, a 16-bit BMP with bit fields of 2x2, into "},
+        {"a BMP with a palette",
+         heldAtOnce("pipe_palette.bmp"),
+         {copied()},
+         "runner: note: converted pipe_palette.bmp, an 8-bit BMP of 2x2, into "},
+        {"a top-down BMP",
+         heldAtOnce("pipe_top_down.bmp"),
+         {copied()},
+         "runner: note: converted pipe_top_down.bmp, a top-down 24-bit BMP of 2x2, into "},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -219,7 +264,7 @@ TEST_F(RunnerPipe, ErrorsEndTheRunWithTheirMessageAndNoFrameAfterThem) {
         std::vector<std::string> arguments;
         std::string input;
         int exitCode;
-        std::string err; // all of stderr; for usage errors its start
+        std::string err; // all of stderr; for usage errors, and where it ends no line, its start
         std::size_t framesWritten;
     } cases[] = {
         {"a frame size of zero",
@@ -334,6 +379,24 @@ TEST_F(RunnerPipe, ErrorsEndTheRunWithTheirMessageAndNoFrameAfterThem) {
          1,
          "runner: error: pipe_nodir/out.bmp: cannot create: No such file or directory\n",
          0},
+        {"a logo of no pixels",
+         {"--raw", "4x3", "--logo", "pipe_empty.bmp"},
+         frameBytes,
+         1,
+         "runner: error: pipe_empty.bmp: a 24-bit BMP of 2x0 pixels: no pixels to draw\n",
+         0},
+        {"a PNG logo of no pixels",
+         {"--raw", "4x3", "--logo", "pipe_empty.png"},
+         frameBytes,
+         1,
+         "runner: error: pipe_empty.png: a PNG of 2x0 pixels: no pixels to draw\n",
+         0},
+        {"a JPEG whose Huffman table declares more codes than a table holds",
+         {"--raw", "4x3", "--logo", "pipe_huffman.jpg"},
+         frameBytes,
+         1,
+         "runner: error: pipe_huffman.jpg: cannot decode: ", // the decoder's reason after it
+         0},
         {"a malformed script line",
          {"--raw", "4x3", "--script", "Config(1,"},
          frameBytes,
@@ -345,13 +408,28 @@ TEST_F(RunnerPipe, ErrorsEndTheRunWithTheirMessageAndNoFrameAfterThem) {
         SCOPED_TRACE(c.what);
         const ProgramRun run = runRunner(c.arguments, c.input);
         EXPECT_EQ(run.exitCode, c.exitCode);
-        if (c.exitCode == 2)
-            EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
+        if (c.exitCode == 2 || c.err.back() != '\n')
+            EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
         else
             EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(framesOf(run.out), std::vector<Frame>(c.framesWritten, plainFrame()))
             << "the frames before the failure, untouched";
     }
+}
+
+// A BMP pair as a first try goes: the defaults' fade-in begins at --start, so its one frame is
+// drawn at level 0, and a line says why the output is the input.
+TEST_F(RunnerPipe, ABmpPairThatShowsNoLogoSaysWhy) {
+    const ProgramRun run = runRunner({"--logo", "pipe_logo.bmp", "--x", "1", "--y", "0", "--start",
+                                      "0", "pipe_frame.bmp", "pipe_level0.bmp"},
+                                     "");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "runner: warning: no frame shows the logo: frame 0 is the first frame of "
+                       "the fade-in, drawn at level 0\n");
+    FrameImage filtered;
+    std::string error;
+    ASSERT_TRUE(readBmp("pipe_level0.bmp", filtered, error)) << error;
+    EXPECT_EQ(filtered.pixels, FramePixels(kWidth * kHeight, kFrame & 0xFFFFFFu));
 }
 
 TEST_F(RunnerPipe, HelpListsTheOptionsOnStdout) {
@@ -373,10 +451,11 @@ TEST_F(RunnerPipe, AReaderGoneIsAFailedWrite) {
 }
 
 // The folder of the converted images, named in the runner's note, is gone when the run ends,
-// whether it succeeded or failed.
+// whether it succeeded or failed; so no script line is printed that names them.
 TEST_F(RunnerPipe, TheConvertedImagesGoWithTheRun) {
     for (const char *mask : {"", "pipe_none.bmp"}) {
-        std::vector<std::string> arguments = {"--raw", "4x3", "--logo", "pipe_alpha.png"};
+        std::vector<std::string> arguments = {"--raw", "4x3", "--logo", "pipe_alpha.png",
+                                              "--print-script"};
         if (*mask)
             arguments.insert(arguments.end(), {"--mask", mask});
         const ProgramRun run = runRunner(arguments, inputOf(1));
@@ -387,6 +466,12 @@ TEST_F(RunnerPipe, TheConvertedImagesGoWithTheRun) {
         const std::string folder = run.err.substr(from, to - from - 1);
         struct stat status;
         EXPECT_NE(stat(folder.c_str(), &status), 0) << folder << " is still there";
+        EXPECT_NE(run.err.find("\nrunner: warning: no script line: the BMPs converted from --logo "
+                               "and --mask are removed at exit; give --save-bmp DIR to keep "
+                               "them, and the line names them there\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("Config("), std::string::npos) << run.err;
     }
 }
 
@@ -420,6 +505,27 @@ TEST_F(RunnerPipe, SavesTheBmpsAnImageConvertsIntoAndTheirScriptLine) {
         EXPECT_EQ(colours.at(k % 2, k / 2), expectedColours[k]) << "pixel " << k;
         EXPECT_EQ(alpha.at(k % 2, k / 2), kAlphas[k] * 0x010101u) << "pixel " << k;
     }
+
+    // Again: the same bytes are there already, and stay.
+    run = runRunner({"--logo", "pipe_alpha.png", "--save-bmp", folder}, "");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    FrameImage again;
+    ASSERT_TRUE(readBmp(logo, again, error)) << error;
+    EXPECT_EQ(again.pixels, colours.pixels);
+
+    // A file of other bytes is never replaced, and nothing is written beside it.
+    writeTestBitmap(logo, 1, 1, {kFrame});
+    std::remove(mask.c_str());
+    run = runRunner({"--logo", "pipe_alpha.png", "--save-bmp", folder}, "");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "runner: error: --save-bmp: " + logo +
+                           " is there already, with other contents: remove it, or give another "
+                           "folder\n");
+    EXPECT_EQ(run.out, "");
+    ASSERT_TRUE(readBmp(logo, again, error)) << error;
+    EXPECT_EQ(again.pixels, (FramePixels{kFrame & 0xFFFFFFu}));
+    struct stat status;
+    EXPECT_NE(stat(mask.c_str(), &status), 0) << "the mask written beside a refused logo";
 
     run = runRunner({"--logo", "pipe_opaque.png", "--save-bmp", folder}, "");
     EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -1,6 +1,7 @@
 // What the runner says beyond the filter's own messages: why a file was refused, by what it is,
 // and where a logo that does not fit is drawn, worked out by hand.
 
+#include "logo_images.h"
 #include "test_bitmap.h"
 
 #include "runner/settings_advice.h"
@@ -44,25 +45,35 @@ TEST(SettingsAdvice, SaysWhatAFileTheLoaderRefusedIs) {
     writeLogo("advice_rle.bmp", 2, 2, 24, 1);
     writeLogo("advice_topdown.bmp", 2, 2, 24, 0, true);
     writeLogo("advice_short.bmp", 2, 2, 24, 0, false, 60);
+    ASSERT_TRUE(writeImageFile("advice_empty.bmp", bmpHeaders24(2, 0)));
+    ASSERT_TRUE(writeImageFile("advice_huffman.jpg", jpegWithOverlongHuffmanTable()));
     std::FILE *text = std::fopen("advice.txt", "wb");
     std::fputs("Just some words, more than a bitmap's two headers would take up.\n", text);
     std::fclose(text);
     const struct {
         const char *path;
-        std::string why;
+        std::string why; // where it ends in ": ", the start of it: the decoder's reason follows
     } cases[] = {
-        {"advice_rle.bmp",
-         "is a run-length compressed BMP of 2x2: the filter reads uncompressed 24-bit BMPs, and "
-         "the runner cannot convert this one either"},
+        {"advice_rle.bmp", "is a run-length compressed BMP of 2x2: the filter reads uncompressed "
+                           "24-bit BMPs; pass it to --logo and the runner converts it"},
         {"advice_topdown.bmp", "is a top-down 24-bit BMP of 2x2: the filter reads uncompressed "
                                "24-bit BMPs; pass it to --logo and the runner converts it"},
         {"advice_short.bmp", ": truncated: 2x2 pixels need 70 bytes, the file has 60"},
         {"advice.txt", "is no image the runner knows: the filter reads uncompressed 24-bit BMPs"},
+        {"advice_empty.bmp", ": a 24-bit BMP of 2x0 pixels: no pixels to draw"},
+        {"advice_huffman.jpg",
+         "is a JPEG: the filter reads uncompressed 24-bit BMPs, and the runner cannot convert it "
+         "either: advice_huffman.jpg: cannot decode: "},
     };
     for (const auto &c : cases) {
         const std::string separator = c.why[0] == ':' ? "" : " ";
-        EXPECT_EQ(explainStartFailure("Couldn't load logo bmp file.", withLogo(c.path)),
-                  std::string("runner: the logo ") + c.path + separator + c.why);
+        const std::string expected = std::string("runner: the logo ") + c.path + separator + c.why;
+        const std::string said =
+            explainStartFailure("Couldn't load logo bmp file.", withLogo(c.path));
+        if (expected.back() == ' ')
+            EXPECT_EQ(said.substr(0, expected.size()), expected) << said;
+        else
+            EXPECT_EQ(said, expected);
     }
     EXPECT_EQ(explainStartFailure("Couldn't load mask bmp file.", withLogo("advice_rle.bmp")),
               "runner: no mask is set: give --mask PATH, or a Config line that names one");
@@ -96,18 +107,56 @@ TEST(SettingsAdvice, WarnsWhereALogoThatDoesNotFitIsDrawn) {
             << c.logo << " at " << c.x << "," << c.y;
 }
 
-// The window of start 5 and 1 + 1 + 1 frames covers source frames 5 to 8.
-TEST(SettingsAdvice, WarnsWhenNoFrameLiesInTheFadeWindow) {
-    const ConfigSettings settings = withLogo("advice_2x2.bmp");
-    EXPECT_EQ(fadeWindowWarning(settings, 0, 5),
-              "runner: warning: the logo's frames 5 to 8 begin after the input's last frame, 4: "
-              "no frame gets the logo");
-    EXPECT_EQ(fadeWindowWarning(settings, 0, 6), "");
-    EXPECT_EQ(fadeWindowWarning(settings, 8, 1), "");
-    EXPECT_EQ(fadeWindowWarning(settings, 9, 100),
-              "runner: warning: the logo's frames 5 to 8 end before the input's first frame, 9: "
-              "no frame gets the logo");
-    EXPECT_EQ(fadeWindowWarning(settings, 0, 0), "") << "no frames: the run has said so";
+// The frames given, firstFrame on, and what the filter draws them at, worked out by hand from the
+// fade schedule: levels are rounded half up, the fade-out's last frame is at level 0.
+TEST(SettingsAdvice, WarnsWhenNoFrameShowsTheLogoAndSaysWhy) {
+    const auto timed = [](uint32_t opacity, uint32_t start, uint32_t fadeIn, uint32_t duration,
+                          uint32_t fadeOut) {
+        return ConfigSettings{0, 0, opacity, start, fadeIn, duration, fadeOut, "", false, ""};
+    };
+    // Frame 5 at level 0, 6 and 7 at 255, 8 at 0.
+    const ConfigSettings short_ = timed(255, 5, 1, 1, 1);
+    const std::string none = "runner: warning: no frame shows the logo: ";
+    const struct {
+        const char *what;
+        ConfigSettings settings;
+        uint32_t firstFrame;
+        uint64_t frameCount;
+        std::string warning;
+    } cases[] = {
+        {"the window after the input", short_, 0, 5,
+         "runner: warning: the logo's frames 5 to 8 begin after the input's last frame, 4: no "
+         "frame gets the logo"},
+        {"the window before the input", short_, 9, 100,
+         "runner: warning: the logo's frames 5 to 8 end before the input's first frame, 9: no "
+         "frame gets the logo"},
+        {"a window that wraps around", timed(255, 5, 4294967295u, 0, 0), 0, 10,
+         "runner: warning: the logo's frames 5 to 4 wrap around past frame 4294967295: no frame "
+         "gets the logo"},
+        {"one frame held", short_, 4, 3, ""},
+        {"the first frame of the fade-in", short_, 4, 2,
+         none + "frame 4 lies before the logo's window (frames 5 to 8); frame 5 is the first frame "
+                "of the fade-in, drawn at level 0"},
+        {"the last frame of the fade-out", short_, 8, 13,
+         none + "frame 8 is the last frame of the fade-out, drawn at level 0; frames 9 to 20 lie "
+                "after the logo's window (frames 5 to 8)"},
+        {"a fade-in that rounds to 0 for a while", timed(200, 0, 1000, 10, 10), 0, 3,
+         none + "frames 0 to 2 lie at the start of the fade-in (frames 0 to 999), drawn at level "
+                "0"},
+        {"... and shows at the next frame", timed(200, 0, 1000, 10, 10), 0, 4, ""},
+        {"a fade-out that rounds to 0 before its end", timed(200, 0, 0, 10, 1000), 1008, 3,
+         none + "frames 1008 to 1010 lie at the end of the fade-out (frames 10 to 1010), drawn at "
+                "level 0"},
+        {"opacity 0", timed(0, 0, 2, 3, 2), 0, 10,
+         none + "frames 0 to 7 lie in the logo's window (frames 0 to 7), drawn at level 0 (opacity "
+                "0); frames 8 to 9 lie after the logo's window (frames 0 to 7)"},
+        {"opacity 256, held", timed(256, 0, 0, 2, 0), 0, 3,
+         none + "frames 0 to 2 lie in the hold (frames 0 to 2), drawn at level 0 (opacity 256)"},
+        {"opacity 256, whose fades show", timed(256, 0, 10, 2, 10), 0, 30, ""},
+        {"no frames: the run has said so", short_, 0, 0, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(fadeWindowWarning(c.settings, c.firstFrame, c.frameCount), c.warning) << c.what;
 }
 
 } // namespace
