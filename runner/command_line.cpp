@@ -38,10 +38,13 @@ std::string runnerUsage(FilterSource source) {
             "                      IN copied; only pixels the filter changed are converted\n"
             "                      back from the filter's colours, the others go to the\n"
             "                      encoder as decoded\n"
-            "  --codec NAME        the video encoder (default libx264, at crf 18, preset\n"
-            "                      medium); it gets IN's pixel format where it takes it\n"
+            "  --codec NAME        the video encoder (default: one of IN's codec where OUT's\n"
+            "                      format holds it, else of the format's usual codec, else\n"
+            "                      libx264, at a visually lossless quality); it gets IN's\n"
+            "                      pixel format where it takes it\n"
             "  --codec-option K=V  an option of the encoder, such as crf=20 or\n"
-            "                      preset=fast; repeatable\n";
+            "                      preset=fast, or pix_fmt=yuv420p for the pixel format it\n"
+            "                      gets; repeatable\n";
     usage += "Settings: script lines first, then each named setting changes one argument of\n"
              "the filter's Config line; the others keep their values, or the filter's defaults:\n"
              "  --script LINE       replay a script line such as Config(...) on the instance\n"

@@ -30,7 +30,7 @@ struct RunnerOptions {
     std::vector<std::string> outputs;
     std::string mediaInput; // a video file filtered into mediaOutput, when set
     std::string mediaOutput;
-    std::string codec = "libx264";
+    std::string codec; // the video encoder; empty: the default for the input
     std::vector<std::pair<std::string, std::string>> codecOptions; // key, value; in order
 };
 

@@ -241,19 +241,17 @@ bool openConversions(const MediaInput &input, AVPixelFormat encoderFormat, Conve
     return true;
 }
 
-// The encoder and the pixel format it gets, said in a line when it is not the decoded one.
-bool chooseEncoding(const RunnerOptions &options, const MediaInput &input, const AVCodec *&codec,
-                    AVPixelFormat &format, std::string &error) {
-    std::string note;
-    if (!chooseEncoder(options.codec, input.decoder->pix_fmt, codec, format, note, error))
+// The output's container and its encoder, opened; a line says so where the pictures are
+// converted for it.
+bool chooseEncoding(const RunnerOptions &options, const MediaInput &input,
+                    const AVOutputFormat *&container, EncoderChoice &choice, std::string &error) {
+    if (!outputContainer(options.mediaOutput, container, error))
         return false;
-    if (!hasSamplesInWholeBytes(format)) {
-        error = std::string("the runner cannot write pictures back in ") +
-                av_get_pix_fmt_name(format) + ", which " + codec->name + " takes";
+    if (!chooseEncoder(*container, input,
+                       {options.mediaOutput, options.codec, options.codecOptions}, choice, error))
         return false;
-    }
-    if (!note.empty())
-        std::fprintf(stderr, "%s\n", note.c_str());
+    for (const std::string &warning : choice.warnings)
+        std::fprintf(stderr, "%s\n", warning.c_str());
     return true;
 }
 
@@ -301,17 +299,17 @@ bool runJob(HostSession &session, const RunnerOptions &options, Pipeline &pipeli
     MediaInput input;
     if (!openMediaInput(options.mediaInput, pipeline.stop, input, error))
         return false;
-    const AVCodec *codec = nullptr;
-    AVPixelFormat encoderFormat = AV_PIX_FMT_NONE;
+    const AVOutputFormat *container = nullptr;
+    EncoderChoice encoding;
     Conversions conversions;
-    if (!chooseEncoding(options, input, codec, encoderFormat, error) ||
-        !openConversions(input, encoderFormat, conversions, error) ||
+    if (!chooseEncoding(options, input, container, encoding, error) ||
+        !openConversions(input, encoding.picture.pixelFormat, conversions, error) ||
         !startFilterPass(session, conversions.decoded, error))
         return false;
     MediaOutput output;
     std::vector<std::string> warnings;
-    const bool opened = openMediaOutput(options.mediaOutput, input, codec, conversions.encoded,
-                                        options.codecOptions, output, warnings, error);
+    const bool opened =
+        openMediaOutput(options.mediaOutput, *container, input, encoding, output, warnings, error);
     for (const std::string &warning : warnings)
         std::fprintf(stderr, "%s\n", warning.c_str());
     if (!opened) {

@@ -4,10 +4,10 @@
 #include "runner/media_log.h"
 
 extern "C" {
-#include <libavutil/opt.h>
-#include <libavutil/pixdesc.h>
+#include <libavutil/avstring.h>
 }
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -95,14 +95,29 @@ bool copyStreamSideData(const AVStream &from, AVStream &to, bool displayMatrixOn
 }
 
 std::string streamText(const AVStream &stream) {
-    const char *type = av_get_media_type_string(stream.codecpar->codec_type);
+    const AVCodecParameters &codec = *stream.codecpar;
+    const char *type = av_get_media_type_string(codec.codec_type);
+    char tag[AV_FOURCC_MAX_STRING_SIZE];
+    const char *name = codec.codec_id == AV_CODEC_ID_NONE && codec.codec_tag
+                           ? av_fourcc_make_string(tag, codec.codec_tag)
+                           : avcodec_get_name(codec.codec_id);
     return "stream " + std::to_string(stream.index) + " (" + (type ? type : "unknown") + ", " +
-           avcodec_get_name(stream.codecpar->codec_id) + ")";
+           name + ")";
 }
 
-bool addCopiedStream(MediaOutput &output, const AVStream &from, std::vector<std::string> &warnings,
-                     std::string &error) {
+// QuickTime's and MP4's muxer writes a timecode track of its own from the video's timecode.
+bool isTimecodeRewritten(const AVFormatContext &container, const AVStream &stream,
+                         const AVStream &video) {
+    return stream.codecpar->codec_tag == MKTAG('t', 'm', 'c', 'd') &&
+           av_dict_get(video.metadata, "timecode", nullptr, 0) &&
+           av_match_name(container.oformat->name, "mov,mp4");
+}
+
+bool addCopiedStream(MediaOutput &output, const AVStream &from, const AVStream &video,
+                     std::vector<std::string> &warnings, std::string &error) {
     AVFormatContext &container = *output.format;
+    if (isTimecodeRewritten(container, from, video))
+        return true;
     const AVMediaType type = from.codecpar->codec_type;
     if ((type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_VIDEO &&
          type != AVMEDIA_TYPE_SUBTITLE && type != AVMEDIA_TYPE_DATA &&
@@ -130,61 +145,9 @@ bool addCopiedStream(MediaOutput &output, const AVStream &from, std::vector<std:
     return true;
 }
 
-bool openEncoder(MediaOutput &output, const MediaInput &input, const AVCodec &codec,
-                 const PictureFormat &picture, const std::vector<CodecOption> &options,
-                 std::string &error) {
-    AVCodecContext *encoder = avcodec_alloc_context3(&codec);
-    output.encoder.reset(encoder);
-    if (!encoder) {
-        error = "no memory for the encoder";
-        return false;
-    }
-    attachMediaLog(*encoder, output.encoderLog);
-    const AVStream &video = *input.video;
-    encoder->width = picture.width;
-    encoder->height = picture.height;
-    encoder->pix_fmt = picture.pixelFormat;
-    encoder->colorspace = picture.matrix;
-    encoder->color_range = picture.range;
-    encoder->color_primaries = picture.primaries;
-    encoder->color_trc = picture.transfer;
-    encoder->chroma_sample_location = picture.chromaLocation;
-    encoder->sample_aspect_ratio =
-        av_guess_sample_aspect_ratio(input.format.get(), input.video, nullptr);
-    // The input's own time base keeps every picture's time as it was.
-    encoder->time_base = video.time_base;
-    encoder->framerate = av_guess_frame_rate(input.format.get(), input.video, nullptr);
-    encoder->thread_count = 0;
-    if (output.format->oformat->flags & AVFMT_GLOBALHEADER)
-        encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-
-    AVDictionary *settings = nullptr;
-    if (std::strcmp(codec.name, "libx264") == 0) {
-        av_dict_set(&settings, "crf", "18", 0);
-        av_dict_set(&settings, "preset", "medium", 0);
-    }
-    for (const CodecOption &option : options)
-        av_dict_set(&settings, option.first.c_str(), option.second.c_str(), 0);
-    clearLoggedError(output.encoderLog);
-    const int result = avcodec_open2(encoder, &codec, &settings);
-    const AVDictionaryEntry *unknown = av_dict_get(settings, "", nullptr, AV_DICT_IGNORE_SUFFIX);
-    const std::string unknownKey = unknown ? unknown->key : "";
-    av_dict_free(&settings);
-    if (result < 0) {
-        error = "cannot open the encoder " + std::string(codec.name) + ": " +
-                mediaErrorText(output.encoderLog, result);
-        return false;
-    }
-    if (!unknownKey.empty()) {
-        error =
-            "--codec-option " + unknownKey + ": the encoder " + codec.name + " has no such option";
-        return false;
-    }
-    return true;
-}
-
 bool addEncodedStream(MediaOutput &output, const MediaInput &input, std::string &error) {
-    AVStream *to = avformat_new_stream(output.format.get(), nullptr);
+    AVFormatContext &container = *output.format;
+    AVStream *to = avformat_new_stream(&container, nullptr);
     const AVStream &from = *input.video;
     if (!to || avcodec_parameters_from_context(to->codecpar, output.encoder.get()) < 0 ||
         av_dict_copy(&to->metadata, from.metadata, 0) < 0 || !copyStreamSideData(from, *to, true)) {
@@ -192,6 +155,13 @@ bool addEncodedStream(MediaOutput &output, const MediaInput &input, std::string 
         return false;
     }
     av_dict_set(&to->metadata, "encoder", nullptr, 0); // of the input's video, not this one
+    if (const uint32_t tag = preferredCodecTag(*container.oformat, to->codecpar->codec_id))
+        to->codecpar->codec_tag = tag;
+    // QuickTime's muxer takes 10-bit H.264 of broadcast sizes for AVC-Intra and labels it so,
+    // whatever its tag, unless it may keep the tag given; decoders then read it as AVC-Intra.
+    if (to->codecpar->codec_id == AV_CODEC_ID_H264 &&
+        std::strcmp(container.oformat->name, "mov") == 0)
+        container.strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
     to->time_base = output.encoder->time_base;
     to->disposition = from.disposition;
     // The rate the frames come at: a jump in the input's times lowers its average, which a
@@ -244,29 +214,6 @@ bool writePacket(MediaOutput &output, AVPacket &packet, AVRational timeBase, int
 
 } // namespace
 
-bool chooseEncoder(const std::string &name, AVPixelFormat input, const AVCodec *&codec,
-                   AVPixelFormat &format, std::string &note, std::string &error) {
-    codec = avcodec_find_encoder_by_name(name.c_str());
-    if (!codec || codec->type != AVMEDIA_TYPE_VIDEO) {
-        error = "--codec " + name + ": no video encoder of that name (ffmpeg -encoders lists them)";
-        return false;
-    }
-    note.clear();
-    format = input;
-    if (!codec->pix_fmts)
-        return true;
-    for (const AVPixelFormat *offered = codec->pix_fmts; *offered != AV_PIX_FMT_NONE; ++offered)
-        if (*offered == input)
-            return true;
-    const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(input);
-    const bool alpha = descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA);
-    format = avcodec_find_best_pix_fmt_of_list(codec->pix_fmts, input, alpha, nullptr);
-    note = std::string("runner: warning: the encoder ") + codec->name + " cannot take " +
-           av_get_pix_fmt_name(input) + " pictures: they are converted to " +
-           av_get_pix_fmt_name(format);
-    return true;
-}
-
 bool checkOutputIsNotInput(const std::string &input, const std::string &output,
                            std::string &error) {
     struct stat in, out;
@@ -278,34 +225,41 @@ bool checkOutputIsNotInput(const std::string &input, const std::string &output,
     return true;
 }
 
-bool openMediaOutput(const std::string &path, const MediaInput &input, const AVCodec *codec,
-                     const PictureFormat &picture, const std::vector<CodecOption> &options,
-                     MediaOutput &output, std::vector<std::string> &warnings, std::string &error) {
-    output.path = finalPathOf(path);
+bool outputContainer(const std::string &path, const AVOutputFormat *&container,
+                     std::string &error) {
     struct stat status;
-    if (stat(output.path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (stat(finalPathOf(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
         error = "--output " + path + " is a folder";
         return false;
     }
-    const AVOutputFormat *container = av_guess_format(nullptr, path.c_str(), nullptr);
+    container = av_guess_format(nullptr, path.c_str(), nullptr);
     if (!container || (container->flags & AVFMT_NOFILE)) {
         error = "--output " + path + ": no video file format has that name's extension";
         return false;
     }
+    return true;
+}
+
+bool openMediaOutput(const std::string &path, const AVOutputFormat &container,
+                     const MediaInput &input, EncoderChoice &choice, MediaOutput &output,
+                     std::vector<std::string> &warnings, std::string &error) {
+    output.path = finalPathOf(path);
+    output.encoderLog = std::move(choice.log);
+    output.encoder = std::move(choice.encoder);
+    output.pictureTimeBase = input.video->time_base;
     AVFormatContext *format = nullptr;
-    if (avformat_alloc_output_context2(&format, container, nullptr, nullptr) < 0) {
+    if (avformat_alloc_output_context2(&format, &container, nullptr, nullptr) < 0) {
         error = "no memory for " + path;
         return false;
     }
     output.format.reset(format);
     attachMediaLog(*format, output.log);
-    if (!openEncoder(output, input, *codec, picture, options, error))
-        return false;
     output.streamOf.assign(input.format->nb_streams, -1);
     for (unsigned k = 0; k < input.format->nb_streams; ++k) {
         const AVStream &stream = *input.format->streams[k];
-        if (&stream == input.video ? !addEncodedStream(output, input, error)
-                                   : !addCopiedStream(output, stream, warnings, error))
+        if (&stream == input.video
+                ? !addEncodedStream(output, input, error)
+                : !addCopiedStream(output, stream, *input.video, warnings, error))
             return false;
     }
     if (av_dict_copy(&format->metadata, input.format->metadata, 0) < 0 ||
@@ -345,15 +299,23 @@ bool writeCopiedPacket(MediaOutput &output, const MediaInput &input, AVPacket &p
                        stream, error);
 }
 
-bool encodePicture(MediaOutput &output, const AVFrame *picture, std::string &error) {
+bool encodePicture(MediaOutput &output, AVFrame *picture, std::string &error) {
     AVCodecContext *encoder = output.encoder.get();
-    clearLoggedError(output.encoderLog);
-    if (picture && picture->pts != AV_NOPTS_VALUE && picture->pkt_duration > 0)
-        output.durations[picture->pts] = picture->pkt_duration;
+    clearLoggedError(*output.encoderLog);
+    if (picture && picture->pts != AV_NOPTS_VALUE) {
+        // Rounded into a coarser time base, each picture still comes after the one before.
+        picture->pts = av_rescale_q(picture->pts, output.pictureTimeBase, encoder->time_base);
+        if (output.lastPts != AV_NOPTS_VALUE && picture->pts <= output.lastPts)
+            picture->pts = output.lastPts + 1;
+        output.lastPts = picture->pts;
+        if (picture->pkt_duration > 0)
+            output.durations[picture->pts] = std::max<int64_t>(
+                1, av_rescale_q(picture->pkt_duration, output.pictureTimeBase, encoder->time_base));
+    }
     int result = avcodec_send_frame(encoder, picture);
     if (result < 0) {
         error = "the encoder " + std::string(encoder->codec->name) +
-                " failed: " + mediaErrorText(output.encoderLog, result);
+                " failed: " + mediaErrorText(*output.encoderLog, result);
         return false;
     }
     PacketPtr packet(av_packet_alloc());
@@ -362,13 +324,13 @@ bool encodePicture(MediaOutput &output, const AVFrame *picture, std::string &err
         return false;
     }
     for (;;) {
-        clearLoggedError(output.encoderLog);
+        clearLoggedError(*output.encoderLog);
         result = avcodec_receive_packet(encoder, packet.get());
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
             return true;
         if (result < 0) {
             error = "the encoder " + std::string(encoder->codec->name) +
-                    " failed: " + mediaErrorText(output.encoderLog, result);
+                    " failed: " + mediaErrorText(*output.encoderLog, result);
             return false;
         }
         const auto duration = output.durations.find(packet->pts);

@@ -6,54 +6,54 @@
 // of it is written; a failed or interrupted job removes it and leaves any earlier output as it
 // was.
 
+#include "runner/encoder_choice.h"
 #include "runner/media_handles.h"
 #include "runner/media_input.h"
 #include "runner/media_log.h"
-#include "runner/picture_conversion.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
-using CodecOption = std::pair<std::string, std::string>; // key, value
-
-// The video encoder named, and the pixel format it gets: the input's where it takes that, the
-// nearest one it takes otherwise (note then says so).
-bool chooseEncoder(const std::string &name, AVPixelFormat input, const AVCodec *&codec,
-                   AVPixelFormat &format, std::string &note, std::string &error);
+// The container that output's extension names; false when it names none, or a folder.
+bool outputContainer(const std::string &path, const AVOutputFormat *&container, std::string &error);
 
 // False when output names the input file, by its text or as the same file.
 bool checkOutputIsNotInput(const std::string &input, const std::string &output, std::string &error);
 
 struct MediaOutput {
-    MediaLog log; // of the file written
-    MediaLog encoderLog;
-    std::string path;          // where the output ends up
-    std::string temporaryPath; // where it is written until then
+    MediaLog log;                         // of the file written
+    std::unique_ptr<MediaLog> encoderLog; // the encoder's, which comes with it
+    std::string path;                     // where the output ends up
+    std::string temporaryPath;            // where it is written until then
     OutputPtr format;
-    CodecContextPtr encoder;
+    EncoderPtr encoder;
     AVStream *video = nullptr;
-    std::vector<int> streamOf; // for each input stream, its output stream; -1 left out
-    std::mutex writing;        // packets come from the encoder's thread and the input's
+    std::vector<int> streamOf;        // for each input stream, its output stream; -1 left out
+    std::mutex writing;               // packets come from the encoder's thread and the input's
+    AVRational pictureTimeBase{0, 1}; // of the pictures' times, the input's video's
+    int64_t lastPts = AV_NOPTS_VALUE; // of the last picture encoded, in the encoder's time base
     // The durations of the pictures in the encoder, by time stamp: its packets come without.
     std::map<int64_t, int64_t> durations;
 };
 
-// Creates the streams, opens the encoder with its options (one it does not know is an
-// error), creates the temporary file and writes the header. Streams the container cannot hold
-// are left out, each with a line in warnings.
-bool openMediaOutput(const std::string &path, const MediaInput &input, const AVCodec *codec,
-                     const PictureFormat &picture, const std::vector<CodecOption> &options,
-                     MediaOutput &output, std::vector<std::string> &warnings, std::string &error);
+// Creates the streams with the chosen encoder, which it takes, creates the temporary file and
+// writes the header. Streams the container cannot hold are left out, each with a line in
+// warnings.
+bool openMediaOutput(const std::string &path, const AVOutputFormat &container,
+                     const MediaInput &input, EncoderChoice &choice, MediaOutput &output,
+                     std::vector<std::string> &warnings, std::string &error);
 
 // A packet of an input stream other than the video, written as it is.
 bool writeCopiedPacket(MediaOutput &output, const MediaInput &input, AVPacket &packet,
                        std::string &error);
 
 // Hands a picture to the encoder (null: the end of the video) and writes what it gives back.
-bool encodePicture(MediaOutput &output, const AVFrame *picture, std::string &error);
+// The picture's times are made the encoder's.
+bool encodePicture(MediaOutput &output, AVFrame *picture, std::string &error);
 
 // The trailer, then the file flushed to the disk and renamed to its final name.
 bool finishMediaOutput(MediaOutput &output, std::string &error);

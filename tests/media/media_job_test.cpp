@@ -222,8 +222,8 @@ TEST_F(MediaJob, AFailedRunSaysWhyAndLeavesTheOutputAsItWas) {
         {"an option the encoder does not have",
          job({"--output", kept, "--codec", "ffv1", "--codec-option", "nosuch=1"}), 1,
          "runner: error: --codec-option nosuch: the encoder ffv1 has no such option\n"},
-        {"a value the option does not take", job({"--output", kept, "--codec-option", "crf=much"}),
-         1,
+        {"a value the option does not take",
+         job({"--output", kept, "--codec", "libx264", "--codec-option", "crf=much"}), 1,
          "runner: error: cannot open the encoder libx264: Error setting option crf to value "
          "much.\n"},
         {"no logo",
