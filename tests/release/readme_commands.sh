@@ -63,10 +63,15 @@ for width in 32 64; do
             dialog=$(timeout 60 xdotool search --sync --name '^filter : tavrel$' 2>/dev/null |
                 head -n 1) || true
             if [ -n "$dialog" ]; then
-                xdotool windowfocus --sync "$dialog" key --clearmodifiers Return 2>/dev/null || true
-            else
-                kill "$pid" 2>/dev/null || true
+                timeout 10 xdotool windowfocus --sync "$dialog" key --clearmodifiers Return \
+                    2>/dev/null || true
             fi
+            # A dialog that did not take the key, or never showed, must not hold up the run.
+            for _ in $(seq 300); do
+                kill -0 "$pid" 2>/dev/null || break
+                sleep 0.1
+            done
+            kill "$pid" 2>/dev/null || true
             wait "$pid" || result=$?
             [ -n "$dialog" ] || fail "$what: no dialog showed"
         else
