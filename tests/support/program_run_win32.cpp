@@ -87,13 +87,16 @@ ProgramRun runProgram(const std::vector<std::string> &command, const std::string
         run.exitCode = static_cast<int>(exitCode);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
+    } else {
+        run.err = "CreateProcessA failed with error " + std::to_string(GetLastError());
     }
     CloseHandle(in);
     CloseHandle(out);
     CloseHandle(err);
     if (output == Output::File)
         run.out = contents(outPath.c_str());
-    run.err = contents(errPath.c_str());
+    if (run.exitCode != -1)
+        run.err = contents(errPath.c_str());
     run.err.erase(std::remove(run.err.begin(), run.err.end(), '\r'), run.err.end());
     for (const std::string &path : {inPath, outPath, errPath})
         DeleteFileA(path.c_str());
