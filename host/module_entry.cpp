@@ -12,9 +12,13 @@ ScriptFunctionPtr asScriptFunction(ScriptVoidFunctionPtr function) {
 
 } // namespace
 
+// The nine-argument form first and the ten-argument one as its overload after it: a host that
+// tries the entries last-first and lets a trailing string stand as a hint of its own (AviSynth+)
+// would otherwise take a ten-argument call for the nine-argument form. VirtualDub matches the
+// exact signature, whatever the order.
 ScriptFunctionDef logoScriptFunctions[3] = {
-    {asScriptFunction(logoScriptConfig), "Config", "0iiiiiiisis"},
-    {asScriptFunction(logoScriptConfig), nullptr, "0iiiiiiisi"}, // "Config" without the mask path
+    {asScriptFunction(logoScriptConfig), "Config", "0iiiiiiisi"},
+    {asScriptFunction(logoScriptConfig), nullptr, "0iiiiiiisis"}, // "Config" with the mask path
     {nullptr, nullptr, nullptr},
 };
 

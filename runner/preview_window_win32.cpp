@@ -10,14 +10,79 @@ namespace {
 
 const char kWindowClass[] = "TavrelRunnerPreview";
 constexpr double kLargestShareOfScreen = 0.9;
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
-// The client size: the frame's, or scaled down to fit the work area, keeping its shape.
-SIZE clientSizeFor(const FrameImage &frame, const RECT &workArea) {
-    const double fit =
-        std::min({1.0, kLargestShareOfScreen * (workArea.right - workArea.left) / frame.width,
-                  kLargestShareOfScreen * (workArea.bottom - workArea.top) / frame.height});
-    return {std::max(1L, std::lround(frame.width * fit)),
-            std::max(1L, std::lround(frame.height * fit))};
+// Where the window goes and the size of its client area.
+struct Placement {
+    POINT at;
+    SIZE client;
+};
+
+// The frame's share that fits a client area of width by height, at most 1 and at most
+// kLargestShareOfScreen of the work area; 0 where nothing fits.
+double fitOf(const FrameImage &frame, long width, long height, const RECT &work) {
+    if (width < 1 || height < 1)
+        return 0;
+    return std::min({1.0, kLargestShareOfScreen * (work.right - work.left) / frame.width,
+                     kLargestShareOfScreen * (work.bottom - work.top) / frame.height,
+                     static_cast<double>(width) / frame.width,
+                     static_cast<double>(height) / frame.height});
+}
+
+SIZE clientSizeFor(const FrameImage &frame, double fit) {
+    // Rounded down, so that the window never outgrows the room it was fitted to.
+    const auto scaled = [fit](int32_t length) {
+        return std::max(1L, static_cast<long>(std::floor(length * fit + 1e-9)));
+    };
+    return {scaled(frame.width), scaled(frame.height)};
+}
+
+long clamped(long value, long low, long high) {
+    return std::max(low, std::min(value, high));
+}
+
+// Beside the owner, never over it: on the side of the work area where the frame shows largest
+// (on a tie right, below, left, above), scaled down to fit there. Without a window manager
+// nothing else moves the window off the dialog. Only when no side has room at all, against the
+// work area's right edge.
+Placement placeBeside(const FrameImage &frame, const RECT &owner, const RECT &work,
+                      SIZE decoration) {
+    const RECT sides[] = {
+        {owner.right, work.top, work.right, work.bottom},
+        {work.left, owner.bottom, work.right, work.bottom},
+        {work.left, work.top, owner.left, work.bottom},
+        {work.left, work.top, work.right, owner.top},
+    };
+    int best = -1;
+    double bestFit = 0;
+    for (int k = 0; k < 4; ++k) {
+        const RECT &side = sides[k];
+        const double fit = fitOf(frame, side.right - side.left - decoration.cx,
+                                 side.bottom - side.top - decoration.cy, work);
+        if (fit > bestFit) {
+            best = k;
+            bestFit = fit;
+        }
+    }
+    if (best < 0) {
+        const SIZE client = clientSizeFor(
+            frame, fitOf(frame, work.right - work.left, work.bottom - work.top, work));
+        return {{std::max(work.left, work.right - client.cx - decoration.cx), work.top}, client};
+    }
+    const RECT &side = sides[best];
+    const SIZE client = clientSizeFor(frame, bestFit);
+    const long width = client.cx + decoration.cx, height = client.cy + decoration.cy;
+    POINT at = {clamped(owner.left, side.left, side.right - width),
+                clamped(owner.top, side.top, side.bottom - height)};
+    if (best == 0)
+        at.x = side.left;
+    else if (best == 1)
+        at.y = side.top;
+    else if (best == 2)
+        at.x = side.right - width;
+    else
+        at.y = side.bottom - height;
+    return {at, client};
 }
 
 std::string captionOf(const HostSession &session, const SIZE &client) {
@@ -117,25 +182,18 @@ HWND openPreviewWindow(RunnerPreview &preview, HWND owner) {
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoA(MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY), &monitor);
     const RECT &work = monitor.rcWork;
-    const SIZE client = clientSizeFor(session.previewFrame, work);
-    constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    RECT frame = {0, 0, client.cx, client.cy};
-    AdjustWindowRectEx(&frame, style, FALSE, 0);
-    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-
-    // Beside the owner where there is room, else against the work area's right edge.
+    RECT frame = {0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, kWindowStyle, FALSE, 0);
+    const SIZE decoration = {frame.right - frame.left, frame.bottom - frame.top};
     RECT ownerRect = {work.left, work.top, work.left, work.top};
     if (owner)
         GetWindowRect(owner, &ownerRect);
-    int x = ownerRect.right, y = ownerRect.top;
-    if (x + width > work.right)
-        x = std::max<int>(work.left, work.right - width);
-    if (y + height > work.bottom)
-        y = std::max<int>(work.top, work.bottom - height);
+    const Placement place = placeBeside(session.previewFrame, ownerRect, work, decoration);
 
-    const HWND window =
-        CreateWindowExA(0, kWindowClass, captionOf(session, client).c_str(), style, x, y, width,
-                        height, owner, nullptr, GetModuleHandleA(nullptr), nullptr);
+    const HWND window = CreateWindowExA(
+        0, kWindowClass, captionOf(session, place.client).c_str(), kWindowStyle, place.at.x,
+        place.at.y, place.client.cx + decoration.cx, place.client.cy + decoration.cy, owner,
+        nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!window)
         return nullptr;
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&preview));

@@ -409,6 +409,92 @@ TEST_F(ConfigDialog, PassesOnTheFailureWhenTheDialogCannotBeCreated) {
     EXPECT_TRUE(preview.names().empty());
 }
 
+// How text looks in a control's font: how far to the right it inks a pixel (its advance widths
+// may end in blank columns that a control is free to cut), and in how many lines a static that
+// wraps its words draws it into a width.
+struct DrawnText {
+    long inked;
+    int lines;
+};
+
+DrawnText drawnText(HWND control, const char *text, long width) {
+    const HDC screen = GetDC(control);
+    const HDC memory = CreateCompatibleDC(screen);
+    const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0));
+    const HGDIOBJ previousFont = SelectObject(memory, font);
+    RECT line = {0, 0, 0, 0}, wrapped = {0, 0, width, 0};
+    DrawTextA(memory, text, -1, &line, DT_CALCRECT | DT_SINGLELINE);
+    DrawTextA(memory, text, -1, &wrapped, DT_CALCRECT | DT_WORDBREAK);
+    const int w = line.right + 8, h = line.bottom + 1;
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+    const HGDIOBJ previousBitmap = SelectObject(memory, bitmap);
+    RECT all = {0, 0, w, h};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(memory, RGB(0, 0, 0));
+    SetBkMode(memory, TRANSPARENT);
+    DrawTextA(memory, text, -1, &all, DT_SINGLELINE);
+    DrawnText drawn = {0, line.bottom > 0 ? static_cast<int>(wrapped.bottom / line.bottom) : 0};
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            if (GetPixel(memory, x, y) != RGB(255, 255, 255))
+                drawn.inked = x + 1;
+    SelectObject(memory, previousBitmap);
+    SelectObject(memory, previousFont);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(control, screen);
+    return drawn;
+}
+
+// Every label, check box, group box and button shows its whole text on one line in the dialog's
+// font. With a stand-in for "MS Sans Serif" (a Wine prefix without Wine's own fonts) the dialog
+// grows with the font, but the labels outgrow it: "Starting frame:" wraps and shows as
+// "Starting", "Logo image:" loses its colon.
+TEST_F(ConfigDialog, LabelsAreWhole) {
+    struct Label {
+        std::string text;
+        long room; // the client width that the text may take
+        DrawnText drawn;
+        bool wraps; // a static that breaks a line too long for it at a word
+    };
+    std::vector<Label> labels;
+    const Step measure = [&](DialogRun &run) {
+        for (HWND child = GetWindow(run.dialog, GW_CHILD); child;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            char className[32] = "", text[128] = "";
+            GetClassNameA(child, className, sizeof className);
+            GetWindowTextA(child, text, sizeof text);
+            const bool isButton = std::strcmp(className, "Button") == 0;
+            if ((!isButton && std::strcmp(className, "Static") != 0) || !text[0])
+                continue;
+            const LONG_PTR style = GetWindowLongPtrA(child, GWL_STYLE);
+            RECT client;
+            GetClientRect(child, &client);
+            long room = client.right;
+            if (isButton) {
+                if ((style & BS_TYPEMASK) == BS_AUTOCHECKBOX)
+                    room -= GetSystemMetrics(SM_CXMENUCHECK) + 2; // the box and its gap
+                else if ((style & BS_TYPEMASK) == BS_GROUPBOX)
+                    room -= 2 * 8; // the caption's indent, each side
+                else
+                    room -= 2 * 3; // the button's edges
+            }
+            const bool wraps =
+                !isButton && (style & SS_TYPEMASK) == SS_LEFT && !(style & SS_CENTERIMAGE);
+            labels.push_back({text, room, drawnText(child, text, room), wraps});
+        }
+    };
+    configure(nullptr, {measure, pressKey(VK_ESCAPE)});
+
+    EXPECT_EQ(labels.size(), 19u);
+    for (const Label &label : labels) {
+        EXPECT_LE(label.drawn.inked, label.room) << '"' << label.text << '"';
+        if (label.wraps) {
+            EXPECT_EQ(label.drawn.lines, 1) << '"' << label.text << "\" wraps";
+        }
+    }
+}
+
 // The dialog as it is drawn: every control leaves more than one colour in its place on the
 // screen. TAVREL_DIALOG_SCREENSHOT names a BMP file to keep the picture in (script/screenshot).
 TEST_F(ConfigDialog, IsDrawnOnTheScreen) {

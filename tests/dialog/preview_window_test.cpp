@@ -3,6 +3,7 @@
 // the dialog's changes. Driven by clicks on the dialog's preview button, checked on the screen.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -169,6 +170,80 @@ TEST_F(PreviewWindow, ShowsTheFilteredFrameAndFollowsTheDialog) {
     EXPECT_FALSE(preview.isPreviewEnabled());
     EXPECT_EQ(buttonStates, (std::vector<bool>{true, false, true, false}));
     EXPECT_EQ(r.x, 60u);
+}
+
+// Moves the dialog against the work area's right or bottom edge, or leaves it where it opened.
+Step moveDialog(bool toRight, bool toBottom) {
+    return [toRight, toBottom](DialogRun &run) {
+        MONITORINFO monitor = {};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoA(MonitorFromWindow(run.dialog, MONITOR_DEFAULTTOPRIMARY), &monitor);
+        RECT r;
+        GetWindowRect(run.dialog, &r);
+        const RECT &work = monitor.rcWork;
+        SetWindowPos(run.dialog, nullptr, toRight ? work.right - (r.right - r.left) : r.left,
+                     toBottom ? work.bottom - (r.bottom - r.top) : r.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+}
+
+// Without a window manager nothing moves a window that opens over the dialog: the preview
+// itself opens beside it, inside the work area, on the side where the frame shows largest,
+// scaled down to fit there. The test's desktop is 800x600, the dialog about 470x245.
+TEST_F(PreviewWindow, OpensBesideTheDialogOnTheSideWithTheMostRoom) {
+    const struct {
+        const char *what;
+        int32_t width, height;
+        bool toRight, toBottom; // where the dialog is moved first
+        const char *side;       // of the dialog
+        bool scaled;
+    } cases[] = {
+        {"a small frame", 160, 120, false, false, "right", false},
+        {"1080p", 1920, 1080, false, false, "below", true},
+        {"portrait 1080x1920", 1080, 1920, false, false, "right", true},
+        {"portrait, the dialog at the right edge", 1080, 1920, true, false, "left", true},
+        {"1080p, the dialog at the bottom", 1920, 1080, false, true, "above", true},
+    };
+    const Picture p = picture();
+    LogoFilterData &r = record();
+    setPath(r.logoPath, p.logoPath);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        setFrameFormat(*session, c.width, c.height);
+        showInPreview(*session, filledFrame(c.width, c.height, bgra(160, 90, 40, 0)), 0);
+        RECT dialogRect = {}, windowRect = {}, client = {}, work = {};
+        std::string caption;
+        const Step look = [&](DialogRun &run) {
+            const HWND window = previewWindow();
+            ASSERT_NE(window, nullptr) << "no preview window";
+            GetWindowRect(run.dialog, &dialogRect);
+            GetWindowRect(window, &windowRect);
+            GetClientRect(window, &client);
+            MONITORINFO monitor = {};
+            monitor.cbSize = sizeof monitor;
+            GetMonitorInfoA(MonitorFromWindow(run.dialog, MONITOR_DEFAULTTOPRIMARY), &monitor);
+            work = monitor.rcWork;
+            caption = textOf(window);
+        };
+        configure(
+            {moveDialog(c.toRight, c.toBottom), click(IDC_PREVIEW), look, pressKey(VK_RETURN)});
+
+        RECT overlap, inside;
+        EXPECT_FALSE(IntersectRect(&overlap, &dialogRect, &windowRect)) << "over the dialog";
+        IntersectRect(&inside, &work, &windowRect);
+        EXPECT_TRUE(EqualRect(&inside, &windowRect)) << "outside the work area";
+        const char *const side = windowRect.left >= dialogRect.right   ? "right"
+                                 : windowRect.top >= dialogRect.bottom ? "below"
+                                 : windowRect.right <= dialogRect.left ? "left"
+                                 : windowRect.bottom <= dialogRect.top ? "above"
+                                                                       : "over";
+        EXPECT_STREQ(side, c.side);
+        // The frame's shape, to a pixel of the rounding.
+        EXPECT_LE(std::abs(client.right * c.height - client.bottom * c.width),
+                  std::max(c.width, c.height));
+        EXPECT_EQ(client.right != c.width, c.scaled) << client.right << "x" << client.bottom;
+        EXPECT_EQ(caption.find('%') != std::string::npos, c.scaled) << caption;
+    }
 }
 
 TEST_F(PreviewWindow, WithoutAFrameItsButtonIsDisabled) {

@@ -3,6 +3,9 @@
 #include "plugin_test.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -66,14 +69,44 @@ TEST_F(Registration, AcceptedWritesTheVersionsAndOffersTheDefinition) {
     EXPECT_EQ(script.obj_list, nullptr);
     const ScriptFunctionDef *functions = script.func_list;
     EXPECT_STREQ(functions[0].name, "Config");
-    EXPECT_STREQ(functions[0].arg_list, "0iiiiiiisis");
+    EXPECT_STREQ(functions[0].arg_list, "0iiiiiiisi");
     EXPECT_EQ(functions[1].name, nullptr) << "a second form of Config";
-    EXPECT_STREQ(functions[1].arg_list, "0iiiiiiisi");
+    EXPECT_STREQ(functions[1].arg_list, "0iiiiiiisis");
     EXPECT_NE(functions[0].func_ptr, nullptr);
     EXPECT_EQ(functions[1].func_ptr, functions[0].func_ptr) << "both forms reach one function";
     EXPECT_EQ(functions[2].func_ptr, nullptr);
     EXPECT_EQ(functions[2].name, nullptr);
     EXPECT_EQ(functions[2].arg_list, nullptr);
+}
+
+// AviSynth+'s loader tries the entries from the last to the first, an entry without a name
+// taking the name before it, and lets one more string follow an entry's arguments as a range hint
+// of its own. Each form of the line must still reach the entry of its own signature.
+TEST_F(Registration, AHostTryingTheEntriesLastFirstReachesEachFormsOwnEntry) {
+    HostSession &s = openSession();
+    ASSERT_EQ(registerFilter(s), 0);
+    std::vector<std::pair<std::string, const ScriptFunctionDef *>> named;
+    const char *name = nullptr;
+    for (const ScriptFunctionDef *f = s.offeredDefinition->script_obj->func_list; f->arg_list;
+         ++f) {
+        if (f->name)
+            name = f->name;
+        ASSERT_NE(name, nullptr) << "an entry without a name before it";
+        named.emplace_back(name, f);
+    }
+    const auto lastFirst = [&](const std::string &kinds) -> const ScriptFunctionDef * {
+        for (auto entry = named.rbegin(); entry != named.rend(); ++entry) {
+            const std::string own = entry->second->arg_list + 1;
+            if (entry->first == "Config" && (kinds == own || kinds == own + "s"))
+                return entry->second;
+        }
+        return nullptr;
+    };
+    for (const char *kinds : {"iiiiiiisi", "iiiiiiisis"}) {
+        const ScriptFunctionDef *taken = lastFirst(kinds);
+        ASSERT_NE(taken, nullptr) << kinds;
+        EXPECT_EQ(std::string(taken->arg_list), std::string("0") + kinds);
+    }
 }
 
 // Accepted, then refused on the same module: the exit point passes what the last entry got.

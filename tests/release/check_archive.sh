@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks the release archive that script/package wrote: exactly its six files; each module and
 # runner built for the machine of its folder (the PE header's machine field: 014c i386, 8664
-# AMD64); each module carrying its version information with VERSION.
+# AMD64); each module carrying its version information with VERSION; every example command of
+# its README.txt drawing the logo with the archive's own runners and modules, under Wine on a
+# display of its own (tests/release/readme_commands.sh).
 #   tests/release/check_archive.sh out/tavrel-VERSION-windows.zip VERSION
 set -euo pipefail
 archive=$1
@@ -47,6 +49,8 @@ for module in plugins/tavrel.vdf plugins64/tavrel.vdf; do
     done
 done
 grep -q "^Tavrel $version for Windows" "$work/README.txt" || fail "README.txt names no version"
+
+xvfb-run -a -s "-screen 0 1280x1024x24" "$(dirname "$0")/readme_commands.sh" "$work" || status=1
 
 [ $status -eq 0 ] && echo "$archive: six files, each for its machine, both modules at $version"
 exit $status
