@@ -1,5 +1,7 @@
 #include "runner/frame_changes.h"
 
+#include "runner/frame_pool.h"
+
 extern "C" {
 #include <libavutil/pixdesc.h>
 }
@@ -162,18 +164,19 @@ int32_t roundUp(int32_t value, int32_t multiple) {
     return (value + multiple - 1) / multiple * multiple;
 }
 
-// The area of the frame, top row first, in width x height pixels: where an area at the right or
-// bottom edge of a frame of odd size ends inside a chroma block, the frame's last column or row
-// fills the block, so that chroma is filtered two pixels to one as in any other block.
+// The area of the frame, top row first, into the BGR picture of width x height pixels: where an
+// area at the right or bottom edge of a frame of odd size ends inside a chroma block, the frame's
+// last column or row fills the block, so that chroma is filtered two pixels to one as in any
+// other block.
 void copyArea(const FrameImage &frame, const ChangedArea &area, int32_t width, int32_t height,
-              FramePixels &pixels) {
-    pixels.resize(static_cast<std::size_t>(width) * height);
+              AVFrame &bgr) {
     const int32_t inside = area.right - area.left;
     for (int32_t y = 0; y < height; ++y) {
         const int32_t row = rowIndex(frame, std::min(area.top + y, frame.height - 1));
         const uint32_t *from =
             frame.pixels.data() + static_cast<std::size_t>(row) * frame.width + area.left;
-        uint32_t *to = pixels.data() + static_cast<std::size_t>(y) * width;
+        uint32_t *to = reinterpret_cast<uint32_t *>(bgr.data[0] + static_cast<std::ptrdiff_t>(y) *
+                                                                      bgr.linesize[0]);
         std::copy(from, from + inside, to);
         std::fill(to + inside, to + width, from[inside - 1]);
     }
@@ -188,15 +191,10 @@ bool prepareConversion(ChangeWriter &writer, int32_t width, int32_t height, std:
     to.height = height;
     if (!openAreaConverter(bgrFormat(width, height), to, writer.converter, error))
         return false;
-    writer.converted.reset(av_frame_alloc());
-    if (!writer.converted) {
-        error = "no memory for a frame";
-        return false;
-    }
-    writer.converted->format = to.pixelFormat;
-    writer.converted->width = width;
-    writer.converted->height = height;
-    if (av_frame_get_buffer(writer.converted.get(), 0) < 0) {
+    writer.bgr = newPicture(AV_PIX_FMT_BGR0, width, height);
+    writer.converted = newPicture(to.pixelFormat, width, height);
+    if (!writer.bgr || !writer.converted) {
+        writer.converted.reset();
         error = "no memory for a frame";
         return false;
     }
@@ -216,18 +214,19 @@ void findChanges(ChangeFinder &finder, const FrameImage &filtered, PictureConver
         slice.area = ChangedArea{};
     }
     const int32_t width = filtered.width;
-    convertToBgrAgain(again, pool, picture,
-                      [&](int slice, int first, int rows, const uint32_t *before) {
-                          ChangeFinder::Slice &found = finder.slices[slice];
-                          for (int32_t row = first; row < first + rows; ++row, before += width) {
-                              const ChangedArea area = changedRow(filtered, row, before);
-                              if (area.empty())
-                                  continue;
-                              found.area = unite(found.area, area);
-                              found.rows.push_back(row);
-                              found.before.insert(found.before.end(), before, before + width);
-                          }
-                      });
+    convertToBgrChunks(
+        again, pool, picture,
+        [&](int slice, int first, int rows, const uint32_t *before, std::ptrdiff_t pitch) {
+            ChangeFinder::Slice &found = finder.slices[slice];
+            for (int32_t row = first; row < first + rows; ++row, before += pitch) {
+                const ChangedArea area = changedRow(filtered, row, before);
+                if (area.empty())
+                    continue;
+                found.area = unite(found.area, area);
+                found.rows.push_back(row);
+                found.before.insert(found.before.end(), before, before + width);
+            }
+        });
     // The rows in order, whichever slice found them.
     std::vector<std::pair<int32_t, const uint32_t *>> rows;
     changes.area = ChangedArea{};
@@ -277,10 +276,8 @@ bool writeChanges(ChangeWriter &writer, const FrameImage &filtered, const FrameC
     const int32_t height = roundUp(converted.bottom - converted.top, blockHeight);
     if (!prepareConversion(writer, width, height, error))
         return false;
-    copyArea(filtered, converted, width, height, writer.bgr);
-    const uint8_t *bgr[4] = {reinterpret_cast<const uint8_t *>(writer.bgr.data())};
-    const int bgrPitch[4] = {width * 4};
-    convertArea(writer.converter, bgr, bgrPitch, writer.converted->data,
+    copyArea(filtered, converted, width, height, *writer.bgr);
+    convertArea(writer.converter, writer.bgr->data, writer.bgr->linesize, writer.converted->data,
                 writer.converted->linesize);
 
     markChangedPixels(writer, filtered, changes);

@@ -54,7 +54,7 @@ struct ChangeWriter {
     AreaConverter converter; // for the size of the last area
     int32_t areaWidth = 0;
     int32_t areaHeight = 0;
-    FramePixels bgr; // the area to convert
+    FramePtr bgr; // the area to convert
     FramePtr converted;
     std::vector<uint8_t> changed;       // one flag per pixel of the area
     std::vector<uint8_t> changedBlocks; // one flag per chroma block of the area

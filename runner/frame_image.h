@@ -7,16 +7,20 @@
 #include <vector>
 
 // Frame memory on 64-byte lines. A large block from malloc lies 16 bytes past one, and the
-// kernel's copy of a read into such a buffer runs at a third of its speed on some CPUs.
+// kernel's copy of a read into such a buffer runs at a third of its speed on some CPUs. A line
+// more follows the block's end: a frame whose rows are whole lines is then laid out as FFmpeg lays
+// out its own, and its vector code may write the frame in place.
+constexpr std::size_t kFrameLineBytes = 64;
+
 template <class T> struct LineAlignedAllocator {
     using value_type = T;
-    static constexpr std::align_val_t kAlignment{64};
+    static constexpr std::align_val_t kAlignment{kFrameLineBytes};
 
     LineAlignedAllocator() = default;
     template <class U> LineAlignedAllocator(const LineAlignedAllocator<U> &) {}
 
     T *allocate(std::size_t n) {
-        return static_cast<T *>(::operator new(n * sizeof(T), kAlignment));
+        return static_cast<T *>(::operator new(n * sizeof(T) + kFrameLineBytes, kAlignment));
     }
     void deallocate(T *p, std::size_t) { ::operator delete(p, kAlignment); }
 };

@@ -6,7 +6,9 @@ extern "C" {
 
 namespace {
 
-constexpr int kLineAlignment = 64; // whole cache lines, as the SIMD code of the libraries likes
+constexpr int kLineAlignment = 64; // whole cache lines, the widest vectors of the libraries
+constexpr int kRowMultiple = 32;   // as av_frame_get_buffer pads a picture's height
+constexpr size_t kPlaneMargin = 64;
 
 } // namespace
 
@@ -21,11 +23,15 @@ bool openFramePool(FramePool &pool, AVPixelFormat format, int width, int height)
         pool.pitches[plane] = FFALIGN(pool.pitches[plane], kLineAlignment);
         pitches[plane] = pool.pitches[plane];
     }
-    if (av_image_fill_plane_sizes(pool.planeSizes, format, height, pitches) < 0)
+    if (av_image_fill_plane_sizes(pool.planeSizes, format, FFALIGN(height, kRowMultiple), pitches) <
+        0)
         return false;
     size_t total = 0;
-    for (const size_t size : pool.planeSizes)
-        total += FFALIGN(size, kLineAlignment);
+    for (size_t &size : pool.planeSizes)
+        if (size > 0) {
+            size = FFALIGN(size + kPlaneMargin, kLineAlignment);
+            total += size;
+        }
     pool.buffers.reset(av_buffer_pool_init(total, nullptr));
     return pool.buffers != nullptr;
 }
@@ -44,7 +50,7 @@ FramePtr newFrame(FramePool &pool) {
     for (int plane = 0; plane < 4 && pool.planeSizes[plane] > 0; ++plane) {
         frame->data[plane] = at;
         frame->linesize[plane] = pool.pitches[plane];
-        at += FFALIGN(pool.planeSizes[plane], kLineAlignment);
+        at += pool.planeSizes[plane];
     }
     return frame;
 }
@@ -55,4 +61,16 @@ FramePtr copyFrame(FramePool &pool, const AVFrame &picture) {
         av_frame_copy_props(copy.get(), &picture) < 0)
         return nullptr;
     return copy;
+}
+
+FramePtr newPicture(AVPixelFormat format, int width, int height) {
+    FramePtr picture(av_frame_alloc());
+    if (!picture)
+        return nullptr;
+    picture->format = format;
+    picture->width = width;
+    picture->height = height;
+    if (av_frame_get_buffer(picture.get(), kLineAlignment) < 0)
+        return nullptr;
+    return picture;
 }

@@ -3,22 +3,27 @@
 #include "runner/frame_changes.h"
 #include "runner/frame_pool.h"
 #include "runner/interrupt_watch.h"
+#include "runner/machine_memory.h"
 #include "runner/media_input.h"
 #include "runner/media_log.h"
 #include "runner/media_output.h"
 #include "runner/picture_conversion.h"
+#include "runner/picture_orientation.h"
 #include "runner/pipeline.h"
 #include "runner/progress_line.h"
 #include "runner/settings_advice.h"
 
 extern "C" {
 #include <libavutil/cpu.h>
+#include <libavutil/display.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 }
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -29,6 +34,8 @@ constexpr std::size_t kQueued = 2;
 // More frames than can ever be on their way at once (one in each stage, the queues full).
 constexpr std::size_t kSpareFrames = 8;
 constexpr int kMaxConversionThreads = 8; // the calling one among them
+// Pictures an encoder that delays its output holds for its look-ahead (libx264's default).
+constexpr uint64_t kLookAheadPictures = 40;
 
 using FrameImagePtr = std::unique_ptr<FrameImage>;
 
@@ -68,7 +75,10 @@ struct Pipeline {
 struct Conversions {
     std::unique_ptr<SlicePool> pool;
     PictureFormat decoded;
-    PictureFormat encoded; // what the encoder takes
+    PictureFormat encoded;    // what the encoder takes
+    Orientation orientation;  // how the decoded pictures are shown
+    int32_t uprightWidth = 0; // the filter's frames, as the pictures are shown
+    int32_t uprightHeight = 0;
     PictureConverter toBgr;
     PictureConverter toBgrAgain; // the same conversion, to find what the filter changed
     PictureConverter toEncoded;  // used when the encoder does not take the decoded format
@@ -118,7 +128,7 @@ void convertForFilter(Conversions &conversions, Pipeline &pipeline) {
         FrameImagePtr bgr;
         if (!pipeline.spare.tryPop(bgr))
             bgr = std::make_unique<FrameImage>();
-        convertToBgr(conversions.toBgr, *conversions.pool, *decoded, *bgr);
+        convertToBgr(conversions.toBgr, *conversions.pool, *decoded, conversions.orientation, *bgr);
         if (!pipeline.converted.push(Picture{std::move(decoded), std::move(bgr)}))
             break;
     }
@@ -174,13 +184,33 @@ FramePtr encodablePicture(Conversions &conversions, FramePtr decoded, std::strin
     return converted;
 }
 
+// The filter's frame in the orientation of the stored pictures, in bands on the pool's threads.
+const FrameImage &turnBack(Conversions &conversions, const FrameImage &upright,
+                           FrameImage &stored) {
+    const PictureFormat &format = conversions.decoded;
+    stored.width = format.width;
+    stored.height = format.height;
+    stored.topRowFirst = true;
+    stored.pixels.resize(static_cast<std::size_t>(format.width) * format.height);
+    conversions.pool->run((format.height + kChunkRows - 1) / kChunkRows, [&](int band) {
+        const int first = band * kChunkRows;
+        turnRowsBack(conversions.orientation, upright, first,
+                     std::min(kChunkRows, format.height - first), stored);
+    });
+    return stored;
+}
+
 void convertFromFilter(Conversions &conversions, Pipeline &pipeline) {
     Picture picture;
     FrameChanges changes;
+    FrameImage stored; // for pictures shown turned
     std::string error;
     while (!pipeline.stop && pipeline.filtered.pop(picture)) {
-        findChanges(conversions.changeFinder, *picture.bgr, conversions.toBgrAgain,
-                    *conversions.pool, *picture.decoded, changes);
+        const FrameImage &filtered = conversions.orientation.upright()
+                                         ? *picture.bgr
+                                         : turnBack(conversions, *picture.bgr, stored);
+        findChanges(conversions.changeFinder, filtered, conversions.toBgrAgain, *conversions.pool,
+                    *picture.decoded, changes);
         FramePtr out = encodablePicture(conversions, std::move(picture.decoded), error);
         if (!out) {
             pipeline.fail(error);
@@ -193,7 +223,7 @@ void convertFromFilter(Conversions &conversions, Pipeline &pipeline) {
                 pipeline.fail("no memory for a frame");
                 break;
             }
-            if (!writeChanges(conversions.changeWriter, *picture.bgr, changes, *out, error)) {
+            if (!writeChanges(conversions.changeWriter, filtered, changes, *out, error)) {
                 pipeline.fail(error);
                 break;
             }
@@ -218,11 +248,40 @@ void encodePictures(MediaOutput &output, Pipeline &pipeline) {
         pipeline.fail(error);
 }
 
+// How the video is shown, from its display matrix. A warning where that turns it by other than
+// quarter turns: the filter then sees the pictures as stored.
+Orientation shownOrientation(const MediaInput &input, std::string &warning) {
+    Orientation orientation;
+    std::size_t size = 0;
+    const uint8_t *data = av_stream_get_side_data(input.video, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    int32_t matrix[9];
+    if (!data || size < sizeof matrix)
+        return orientation;
+    std::memcpy(matrix, data, sizeof matrix);
+    if (!orientationOf(matrix, orientation)) {
+        const double clockwise = -av_display_rotation_get(matrix);
+        char degrees[32];
+        std::snprintf(degrees, sizeof degrees, "%.0f", clockwise < 0 ? clockwise + 360 : clockwise);
+        warning = "runner: warning: " + input.path + " is shown turned by " + degrees +
+                  " degrees clockwise, not by quarter turns: --x and --y count in its pictures "
+                  "as stored";
+    }
+    return orientation;
+}
+
 bool openConversions(const MediaInput &input, AVPixelFormat encoderFormat, Conversions &conversions,
-                     std::string &error) {
+                     std::string &warning, std::string &error) {
     conversions.decoded = pictureFormatOf(*input.decoder);
     conversions.encoded = inPixelFormat(conversions.decoded, encoderFormat);
     const PictureFormat &decoded = conversions.decoded;
+    if (!frameFitsHost(decoded.width, decoded.height)) {
+        error = input.path + ": its " + sizeText(decoded.width, decoded.height) +
+                " pictures are larger than the filter's frames can be (2 GiB)";
+        return false;
+    }
+    conversions.orientation = shownOrientation(input, warning);
+    uprightSize(conversions.orientation, decoded.width, decoded.height, conversions.uprightWidth,
+                conversions.uprightHeight);
     conversions.pool =
         std::make_unique<SlicePool>(std::min(av_cpu_count(), kMaxConversionThreads) - 1);
     const int slices = conversions.pool->slices();
@@ -239,6 +298,56 @@ bool openConversions(const MediaInput &input, AVPixelFormat encoderFormat, Conve
     }
     conversions.changeWriter = changeWriterFor(conversions.encoded);
     return true;
+}
+
+uint64_t pictureBytes(AVPixelFormat format, int width, int height) {
+    int pitches[4] = {};
+    const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(format);
+    if (!descriptor || av_image_fill_linesizes(pitches, format, width) < 0)
+        return 0;
+    uint64_t bytes = 0;
+    for (int plane = 0; plane < 4; ++plane) {
+        const bool chroma = plane == 1 || plane == 2;
+        const int rows = chroma ? AV_CEIL_RSHIFT(height, descriptor->log2_chroma_h) : height;
+        bytes += static_cast<uint64_t>(pitches[plane]) * static_cast<uint64_t>(rows);
+    }
+    return bytes;
+}
+
+// The frames the job holds at once, at the least: the decoder's (one for each of its threads, its
+// references and the one it returns), the decoded pictures in the stages and their queues, the
+// filter's frames, the pictures made for the encoder, and the encoder's look-ahead. Without a
+// codec, before one is chosen, only what the job holds with any encoder.
+uint64_t framesInFlight(const MediaInput &input, const AVCodec *codec,
+                        AVPixelFormat encoderFormat) {
+    const AVCodecContext &decoder = *input.decoder;
+    const int width = decoder.width, height = decoder.height;
+    const uint64_t decodedPictures = static_cast<uint64_t>(std::max(decoder.thread_count, 1)) +
+                                     static_cast<uint64_t>(std::max(decoder.refs, 1)) + 1 +
+                                     4 * kQueued + 4;
+    const uint64_t filterFrames = 2 * kQueued + 4; // one in each stage, and one turned back
+    const uint64_t encoderPictures =
+        kQueued + 2 +
+        (codec && (codec->capabilities & AV_CODEC_CAP_DELAY) ? kLookAheadPictures : 1);
+    return decodedPictures * pictureBytes(decoder.pix_fmt, width, height) +
+           filterFrames * static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 +
+           encoderPictures * pictureBytes(encoderFormat, width, height);
+}
+
+// Before anything is decoded: a size whose frames would not fit in memory is refused, rather
+// than found out once the machine swaps or the kernel ends the run. Once before the encoders that
+// are tried open, which take memory of their own, and once with the one chosen.
+bool checkMemory(const MediaInput &input, const AVCodec *codec, AVPixelFormat encoderFormat,
+                 std::string &error) {
+    const uint64_t needed = framesInFlight(input, codec, encoderFormat);
+    const uint64_t usable = usableMemory();
+    if (needed <= usable)
+        return true;
+    error = input.path + ": its " + sizeText(input.decoder->width, input.decoder->height) +
+            " pictures need " + memoryText(needed) +
+            " of memory for the frames a run holds at once, more than the " + memoryText(usable) +
+            " it may use";
+    return false;
 }
 
 // The output's container and its encoder, opened; a line says so where the pictures are
@@ -260,8 +369,8 @@ void warn(const std::string &line) {
         std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-bool startFilterPass(HostSession &session, const PictureFormat &format, std::string &error) {
-    setFrameFormat(session, format.width, format.height);
+bool startFilterPass(HostSession &session, const Conversions &conversions, std::string &error) {
+    setFrameFormat(session, conversions.uprightWidth, conversions.uprightHeight);
     if (startPass(session))
         return true;
     error = session.errors.empty() ? "the filter's start callback failed" : session.errors.back();
@@ -302,9 +411,15 @@ bool runJob(HostSession &session, const RunnerOptions &options, Pipeline &pipeli
     const AVOutputFormat *container = nullptr;
     EncoderChoice encoding;
     Conversions conversions;
-    if (!chooseEncoding(options, input, container, encoding, error) ||
-        !openConversions(input, encoding.picture.pixelFormat, conversions, error) ||
-        !startFilterPass(session, conversions.decoded, error))
+    std::string orientationWarning;
+    if (!checkMemory(input, nullptr, input.decoder->pix_fmt, error) ||
+        !chooseEncoding(options, input, container, encoding, error) ||
+        !checkMemory(input, encoding.encoder->codec, encoding.picture.pixelFormat, error) ||
+        !openConversions(input, encoding.picture.pixelFormat, conversions, orientationWarning,
+                         error))
+        return false;
+    warn(orientationWarning);
+    if (!startFilterPass(session, conversions, error))
         return false;
     MediaOutput output;
     std::vector<std::string> warnings;
@@ -321,7 +436,7 @@ bool runJob(HostSession &session, const RunnerOptions &options, Pipeline &pipeli
     std::string notConfig;
     const bool hasSettings = readConfigLine(filterScriptLine(session), settings, notConfig);
     if (hasSettings)
-        warn(placementWarning(settings, conversions.decoded.width, conversions.decoded.height));
+        warn(placementWarning(settings, conversions.uprightWidth, conversions.uprightHeight));
     const uint64_t done = runStages(session, options, input, output, conversions, pipeline);
     endPass(session);
     if (pipeline.failure.failed()) {

@@ -1,5 +1,6 @@
 #include "runner/picture_conversion.h"
 
+#include "runner/frame_pool.h"
 #include "runner/media_log.h"
 
 #include <algorithm>
@@ -200,6 +201,10 @@ bool openFrameConverter(const PictureFormat &from, const PictureFormat &to, int 
         if (converter.lastRows > 0 &&
             !(scalers.last = openScaler(from, to, converter.lastRows, flags, error)))
             return false;
+        if (!(scalers.chunk = newPicture(to.pixelFormat, to.width, kChunkRows))) {
+            error = "no memory for frames";
+            return false;
+        }
         converter.slices.push_back(std::move(scalers));
     }
     return true;
@@ -212,30 +217,37 @@ void convertFrame(PictureConverter &converter, SlicePool &pool, const AVFrame &f
 }
 
 void convertToBgr(PictureConverter &converter, SlicePool &pool, const AVFrame &picture,
-                  FrameImage &bgr) {
-    bgr.width = picture.width;
-    bgr.height = picture.height;
+                  const Orientation &orientation, FrameImage &bgr) {
+    uprightSize(orientation, picture.width, picture.height, bgr.width, bgr.height);
     bgr.topRowFirst = true;
     bgr.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
-    uint8_t *const data[4] = {reinterpret_cast<uint8_t *>(bgr.pixels.data())};
-    const int pitches[4] = {bgr.width * 4};
-    forEachChunk(converter, pool, [&](int slice, int chunk) {
-        convertChunk(converter, slice, chunk, picture, data, pitches, false);
-    });
+    if (orientation.upright() &&
+        static_cast<std::size_t>(picture.width) * 4 % kFrameLineBytes == 0) {
+        // Rows of whole lines, as in a frame of FFmpeg's: converted in place.
+        uint8_t *const data[4] = {reinterpret_cast<uint8_t *>(bgr.pixels.data())};
+        const int pitches[4] = {bgr.width * 4};
+        forEachChunk(converter, pool, [&](int slice, int chunk) {
+            convertChunk(converter, slice, chunk, picture, data, pitches, false);
+        });
+        return;
+    }
+    convertToBgrChunks(converter, pool, picture,
+                       [&](int, int first, int rows, const uint32_t *pixels, std::ptrdiff_t pitch) {
+                           turnRowsUpright(orientation, picture.width, picture.height, first, rows,
+                                           pixels, pitch, bgr);
+                       });
 }
 
-void convertToBgrAgain(
+void convertToBgrChunks(
     PictureConverter &converter, SlicePool &pool, const AVFrame &picture,
-    const std::function<void(int slice, int first, int rows, const uint32_t *pixels)> &visit) {
-    const int width = picture.width;
+    const std::function<void(int slice, int first, int rows, const uint32_t *pixels,
+                             std::ptrdiff_t pitch)> &visit) {
     forEachChunk(converter, pool, [&](int slice, int chunk) {
-        FramePixels &pixels = converter.slices[slice].pixels;
-        pixels.resize(static_cast<std::size_t>(width) * kChunkRows);
-        uint8_t *const data[4] = {reinterpret_cast<uint8_t *>(pixels.data())};
-        const int pitches[4] = {width * 4};
-        convertChunk(converter, slice, chunk, picture, data, pitches, true);
+        AVFrame &pixels = *converter.slices[slice].chunk;
+        convertChunk(converter, slice, chunk, picture, pixels.data, pixels.linesize, true);
         const int first = chunk * kChunkRows;
-        visit(slice, first, std::min(kChunkRows, picture.height - first), pixels.data());
+        visit(slice, first, std::min(kChunkRows, picture.height - first),
+              reinterpret_cast<const uint32_t *>(pixels.data[0]), pixels.linesize[0] / 4);
     });
 }
 

@@ -6,8 +6,10 @@
 
 #include "runner/frame_image.h"
 #include "runner/media_handles.h"
+#include "runner/picture_orientation.h"
 #include "runner/slice_pool.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -45,10 +47,14 @@ AVColorSpace conversionMatrixOf(const PictureFormat &format);
 // converted again by another converter between the same formats therefore comes out byte for
 // byte as it did the first time, whichever thread converts it: the filter's changes are found
 // that way, against the frame converted again a chunk at a time, without a copy of every frame.
+// swscale's vector code writes whole blocks of pixels, past the end of a row that is not a whole
+// block: the filter's frames, whose rows lie without gaps, are converted a chunk at a time into
+// a picture allocated as FFmpeg's are, and copied from there, unless their rows are whole lines
+// of memory as the rows of FFmpeg's frames are.
 struct ChunkScalers {
-    ScalerPtr whole;    // for chunks of kChunkRows rows
-    ScalerPtr last;     // for a shorter last chunk
-    FramePixels pixels; // one chunk converted again to BGR
+    ScalerPtr whole; // for chunks of kChunkRows rows
+    ScalerPtr last;  // for a shorter last chunk
+    FramePtr chunk;  // one chunk in the target format
 };
 
 struct PictureConverter {
@@ -64,18 +70,20 @@ constexpr int kChunkRows = 16; // a whole number of chroma blocks of any format
 bool openFrameConverter(const PictureFormat &from, const PictureFormat &to, int slices,
                         PictureConverter &converter, std::string &error);
 
-// A whole frame into to, whose buffers are allocated.
+// A whole frame into to, whose buffers are allocated as FFmpeg's are (its rows padded).
 void convertFrame(PictureConverter &converter, SlicePool &pool, const AVFrame &from, AVFrame &to);
 
-// A decoded picture into the filter's frame, top row first.
+// A decoded picture into the filter's frame, top row first, turned as it is shown.
 void convertToBgr(PictureConverter &converter, SlicePool &pool, const AVFrame &picture,
-                  FrameImage &bgr);
+                  const Orientation &orientation, FrameImage &bgr);
 
-// The picture converted to BGR again, a chunk at a time: visit gets, on a thread of the pool,
-// the slice that converted it, the chunk's first row and its rows, top row first.
-void convertToBgrAgain(
+// The picture converted to BGR a chunk at a time: visit gets, on a thread of the pool,
+// the slice that converted it, the chunk's first row and its rows, top row first, pitch pixels
+// apart.
+void convertToBgrChunks(
     PictureConverter &converter, SlicePool &pool, const AVFrame &picture,
-    const std::function<void(int slice, int first, int rows, const uint32_t *pixels)> &visit);
+    const std::function<void(int slice, int first, int rows, const uint32_t *pixels,
+                             std::ptrdiff_t pitch)> &visit);
 
 // The small areas that go back into a picture: on the calling thread, with exact rounding.
 struct AreaConverter {

@@ -44,6 +44,7 @@ const FadeCase kFadeCases[] = {
     {"25.5 rounds up", 0, 50, 10, 50, 255, 5, 26},
     {"5.1 rounds down", 0, 50, 10, 50, 255, 1, 5},
     {"fade-out 255 - 26", 0, 50, 10, 50, 255, 65, 229},
+    {"fade-out 255 - 5.1 rounds to 250", 0, 50, 10, 50, 255, 61, 250},
     // Empty phases.
     {"no fade-in", 10, 0, 5, 5, 180, 10, 180},
     {"no hold", 0, 4, 0, 4, 200, 4, 200},

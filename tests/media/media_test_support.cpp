@@ -4,6 +4,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -38,6 +39,15 @@ ProgramRun runRunner(const Arguments &arguments, const std::string &input) {
     Arguments command = {runnerProgram()};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return runProgram(command, input);
+}
+
+ProgramRun runVideoJob(const Arguments &arguments) {
+    Arguments command;
+    if (const char *under = std::getenv("TAVREL_VIDEO_JOB_UNDER"))
+        command = words(under);
+    command.push_back(runnerProgram());
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return runProgram(command, "");
 }
 
 std::string contents(const std::string &path) {
@@ -168,10 +178,13 @@ std::string withoutNotes(const std::string &err) {
 // else as the BGR path's output converted to the format by swscale, as the runner converts it.
 void expectFilteredAsTheBgrPath(const Clip &clip, const PixelLayout &layout,
                                 const std::string &colours, const Arguments &settings,
-                                const std::string &warnings, const std::string &output) {
-    Arguments job = {"--quiet", "--input", clip.path, "--output", output, "--codec", "ffv1"};
+                                const std::string &warnings, const std::string &output,
+                                const std::string &toStored, const std::string &fromStored,
+                                const Arguments &encoding) {
+    Arguments job = {"--quiet", "--input", clip.path, "--output", output};
+    job.insert(job.end(), encoding.begin(), encoding.end());
     job.insert(job.end(), settings.begin(), settings.end());
-    const ProgramRun filtered = runRunner(job);
+    const ProgramRun filtered = runVideoJob(job);
     ASSERT_EQ(filtered.exitCode, 0) << filtered.err;
     EXPECT_EQ(withoutNotes(filtered.err), warnings);
 
@@ -180,6 +193,9 @@ void expectFilteredAsTheBgrPath(const Clip &clip, const PixelLayout &layout,
     std::string toRgb = colours;
     for (std::size_t at; (at = toRgb.find("out_")) != std::string::npos;)
         toRgb.replace(at, 4, "in_");
+    // With the runner's filter for chroma, where swscale has no fast path that ignores it.
+    toRgb = std::string(clip.width % 2 ? "flags=bilinear+accurate_rnd" : "flags=bilinear") +
+            (toRgb.empty() ? "" : ":" + toRgb);
     const std::vector<std::string> decoded = decodedFrames(clip.path, {"bgr0", layout.name}, toRgb);
     const std::string &bgrIn = decoded[0];
     const std::string &input = decoded[1];
@@ -192,8 +208,10 @@ void expectFilteredAsTheBgrPath(const Clip &clip, const PixelLayout &layout,
     const ProgramRun converted =
         ffmpeg({"-f", "rawvideo", "-pix_fmt", "bgr0", "-s",
                 std::to_string(paddedWidth) + "x" + std::to_string(paddedHeight), "-i", "-", "-vf",
-                "scale=flags=bilinear+accurate_rnd" + (colours.empty() ? "" : ":" + colours), "-f",
-                "rawvideo", "-pix_fmt", layout.name, "-"},
+                (toStored.empty() ? "" : toStored + ",") + "scale=flags=bilinear+accurate_rnd" +
+                    (colours.empty() ? "" : ":" + colours) + ",format=" + layout.name +
+                    (fromStored.empty() ? "" : "," + fromStored),
+                "-f", "rawvideo", "-pix_fmt", layout.name, "-"},
                padToWholeBlocks(bgrPath.out, clip.width, clip.height));
     ASSERT_EQ(converted.exitCode, 0) << converted.err;
 

@@ -25,6 +25,9 @@ ProgramRun ffprobe(const Arguments &arguments);
 
 std::string runnerProgram();
 ProgramRun runRunner(const Arguments &arguments, const std::string &input = "");
+// The runner on a video file, under the command that the environment's TAVREL_VIDEO_JOB_UNDER
+// holds (words split at spaces, such as valgrind's) where it is set.
+ProgramRun runVideoJob(const Arguments &arguments);
 
 std::string contents(const std::string &path);
 
@@ -96,6 +99,13 @@ std::string withoutNotes(const std::string &err);
 // Every sample of every frame of the runner's lossless output: as decoded from the input where
 // the raw BGR path left its pixel (for a chroma sample, every pixel of its block) unchanged,
 // else as the BGR path's output converted to the format by swscale, as the runner converts it.
+// For a clip shown turned, clip's size is the one shown, and toStored and fromStored are the
+// ffmpeg filters that turn a picture shown into the stored one and back: the runner converts the
+// stored pictures, in which the chroma samples lie where they do. encoding is the lossless one of
+// the output.
 void expectFilteredAsTheBgrPath(const Clip &clip, const PixelLayout &layout,
                                 const std::string &colours, const Arguments &settings,
-                                const std::string &warnings, const std::string &output);
+                                const std::string &warnings, const std::string &output,
+                                const std::string &toStored = "",
+                                const std::string &fromStored = "",
+                                const Arguments &encoding = {"--codec", "ffv1"});
