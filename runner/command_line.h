@@ -34,10 +34,15 @@ struct RunnerOptions {
     std::vector<std::pair<std::string, std::string>> codecOptions; // key, value; in order
 };
 
+// The options of the runner of this source, grouped, each with its default.
 std::string runnerUsage(FilterSource source);
 
-bool parseCommandLine(int argc, char **argv, FilterSource source, RunnerOptions &options,
-                      std::string &error);
+// What a command line asks for: a run, with its options; the usage, which --help or -h asks for
+// wherever it stands; or nothing, the line being bad for the reason in error (one line).
+enum class CommandLine { Run, Help, Bad };
+
+CommandLine parseCommandLine(int argc, const char *const *argv, FilterSource source,
+                             RunnerOptions &options, std::string &error);
 
 // True when the options give the run frames to filter or something to show: without either
 // there is nothing to do.

@@ -18,7 +18,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -171,17 +170,21 @@ int main(int argc, char **argv) {
     // So is a file grown to the size limit (ulimit -f): a full disk, as far as the run goes.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
-    for (int k = 1; k < argc; ++k) {
-        if (std::strcmp(argv[k], "--help") == 0 || std::strcmp(argv[k], "-h") == 0) {
-            std::fputs(runnerUsage(kFilterSource).c_str(), stdout);
-            return 0;
-        }
-    }
     RunnerOptions options;
     std::string error;
-    if (!parseCommandLine(argc, argv, kFilterSource, options, error)) {
-        std::fprintf(stderr, "runner: %s\n%s", error.c_str(), runnerUsage(kFilterSource).c_str());
+    switch (parseCommandLine(argc, argv, kFilterSource, options, error)) {
+    case CommandLine::Help:
+        std::fputs(runnerUsage(kFilterSource).c_str(), stdout);
+        return 0;
+    case CommandLine::Bad:
+        // Bare, the runner lists its options; a line that went wrong is told where, in short.
+        if (argc < 2)
+            std::fputs(runnerUsage(kFilterSource).c_str(), stderr);
+        else
+            std::fprintf(stderr, "runner: %s\nrunner: see --help for the options\n", error.c_str());
         return 2;
+    case CommandLine::Run:
+        break;
     }
     if (!hasWork(options))
         return fail(kFilterSource == FilterSource::LinkedIn

@@ -4,35 +4,15 @@
 
 namespace {
 
-constexpr uint32_t kAnyNumber = 0xFFFFFFFFu;
-
-const NamedSettingOption kOptions[] = {
-    {"--x", 0, false, kAnyNumber},          {"--y", 1, false, kAnyNumber},
-    {"--opacity", 2, false, 255},           {"--start", 3, false, kAnyNumber},
-    {"--fade-in", 4, false, kAnyNumber},    {"--duration", 5, false, kAnyNumber},
-    {"--fade-out", 6, false, kAnyNumber},   {"--logo", kLogoPathArgument, true, 0},
-    {"--mask", kMaskPathArgument, true, 0},
-};
-
-} // namespace
-
-const NamedSettingOption *findNamedSettingOption(const std::string &name) {
-    for (const NamedSettingOption &option : kOptions)
-        if (name == option.name)
-            return &option;
-    return nullptr;
-}
-
-namespace {
-
-// Strings where the paths go and numbers elsewhere: the line the filter's script function takes.
+// Of either length, a string where each path goes and a number elsewhere: the line the
+// filter's script function takes.
 bool parseConfigLine(const std::string &line, ScriptCall &call) {
     std::string error;
     if (!parseScriptLine(line, call, error) || call.function != "Config" ||
-        call.arguments.size() < kMaskPathArgument || call.arguments.size() > kMaskPathArgument + 1)
+        call.arguments.size() < kShortLineLength || call.arguments.size() > kSettingCount)
         return false;
     for (std::size_t k = 0; k < call.arguments.size(); ++k)
-        if (call.arguments[k].isString != (k == kLogoPathArgument || k == kMaskPathArgument))
+        if (call.arguments[k].isString != (kFilterSettings[k].kind == SettingKind::Path))
             return false;
     return true;
 }
@@ -53,7 +33,7 @@ bool applyNamedSettings(const std::string &currentLine, const std::vector<NamedS
     }
     for (const NamedSetting &setting : settings) {
         if (setting.position == kMaskPathArgument) {
-            call.arguments.resize(kMaskPathArgument + 1);
+            call.arguments.resize(kSettingCount);
             call.arguments[kUseMaskArgument] = ScriptArgument{false, 1, ""};
         }
         call.arguments[setting.position] = setting.value;
@@ -68,19 +48,13 @@ bool readConfigLine(const std::string &line, ConfigSettings &settings, std::stri
         error = notAConfigLine(line);
         return false;
     }
-    const auto number = [&](std::size_t k) {
-        return static_cast<uint32_t>(call.arguments[k].number);
-    };
-    settings = {number(0),
-                number(1),
-                number(2),
-                number(3),
-                number(4),
-                number(5),
-                number(6),
-                call.arguments[kLogoPathArgument].text,
-                number(kUseMaskArgument) != 0,
-                call.arguments.size() > kMaskPathArgument ? call.arguments[kMaskPathArgument].text
-                                                          : ""};
+    settings = ConfigSettings{};
+    for (std::size_t k = 0; k < call.arguments.size(); ++k) {
+        const FilterSetting &setting = kFilterSettings[k];
+        if (setting.kind == SettingKind::Path)
+            settings.*setting.path = call.arguments[k].text;
+        else
+            settings.*setting.number = static_cast<uint32_t>(call.arguments[k].number);
+    }
     return true;
 }

@@ -9,12 +9,14 @@
 
 namespace {
 
-// Why the loader refused the file of one setting ("logo" or "mask", given by option).
-std::string whyNotLoaded(const char *role, const char *option, const std::string &path) {
+// Why the loader refused the file of a path setting, the logo or the mask.
+std::string whyNotLoaded(const FilterSetting &setting, const ConfigSettings &settings) {
+    const std::string role = setting.name, option = optionName(setting);
+    const std::string &path = settings.*setting.path;
     if (path.empty())
-        return std::string("runner: no ") + role + " is set: give " + option +
+        return "runner: no " + role + " is set: give " + option +
                " PATH, or a Config line that names one";
-    const std::string the = std::string("runner: the ") + role + " ";
+    const std::string the = "runner: the " + role + " ";
     const std::string what = the + path;
     ImageFileInfo info;
     std::string error;
@@ -90,9 +92,9 @@ std::string whereDrawnAtZero(const ConfigSettings &settings, uint32_t first, uin
 
 std::string explainStartFailure(const std::string &message, const ConfigSettings &settings) {
     if (message == "Couldn't load logo bmp file.")
-        return whyNotLoaded("logo", "--logo", settings.logoPath);
+        return whyNotLoaded(kFilterSettings[kLogoPathArgument], settings);
     if (message == "Couldn't load mask bmp file.")
-        return whyNotLoaded("mask", "--mask", settings.maskPath);
+        return whyNotLoaded(kFilterSettings[kMaskPathArgument], settings);
     if (message != "Mask bmp file has different dimensions from logo bmp file.")
         return "";
     ImageFileInfo logo, mask;

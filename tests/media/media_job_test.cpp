@@ -292,8 +292,8 @@ TEST_F(MediaJob, AFailedRunSaysWhyAndLeavesTheOutputAsItWas) {
         EXPECT_EQ(run.exitCode, c.exitCode);
         if (err.back() != '\n')
             EXPECT_EQ(run.err.substr(0, err.size()), err) << run.err;
-        else if (c.exitCode == 2) // then the usage
-            EXPECT_EQ(run.err.substr(0, err.size()) + "usage: ", run.err.substr(0, err.size() + 7));
+        else if (c.exitCode == 2) // then where to look
+            EXPECT_EQ(run.err, err + "runner: see --help for the options\n");
         else
             EXPECT_EQ(run.err, err);
         EXPECT_EQ(contents(output), "kept");

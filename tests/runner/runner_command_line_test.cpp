@@ -96,7 +96,7 @@ TEST_F(RunnerCommandLine, ErrorsEndTheRunWithTheirMessageAndWriteNoFrame) {
          {"--preview-frame", "3", "cli_in.bmp", "cli_out_15.bmp"},
          2,
          "runner: --preview-frame is the frame of --configure's preview: give --configure too\n"
-         "usage: "},
+         "runner: see --help for the options\n"},
         {"a preview frame past the input, told before the dialog opens",
          {"--configure", "--first-frame", "14", "--preview-frame", "20", "cli_in.bmp",
           "cli_out_15.bmp"},
@@ -105,7 +105,7 @@ TEST_F(RunnerCommandLine, ErrorsEndTheRunWithTheirMessageAndWriteNoFrame) {
         {"an input without output",
          {"cli_in.bmp"},
          2,
-         "runner: input frame cli_in.bmp has no output\nusage: "},
+         "runner: input frame cli_in.bmp has no output\nrunner: see --help for the options\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

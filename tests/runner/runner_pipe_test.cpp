@@ -264,38 +264,40 @@ TEST_F(RunnerPipe, ErrorsEndTheRunWithTheirMessageAndNoFrameAfterThem) {
         std::vector<std::string> arguments;
         std::string input;
         int exitCode;
-        std::string err; // all of stderr; for usage errors, and where it ends no line, its start
+        std::string err; // all of stderr, or where it ends no line, its start
         std::size_t framesWritten;
     } cases[] = {
         {"a frame size of zero",
          {"--raw", "0x3"},
          frameBytes,
          2,
-         "runner: --raw: not a frame size WIDTHxHEIGHT: 0x3\nusage: ",
+         "runner: --raw: not a frame size WIDTHxHEIGHT: 0x3\nrunner: see --help for the options\n",
          0},
         {"a frame size without its height",
          {"--raw", "4x"},
          frameBytes,
          2,
-         "runner: --raw: not a frame size WIDTHxHEIGHT: 4x\nusage: ",
+         "runner: --raw: not a frame size WIDTHxHEIGHT: 4x\nrunner: see --help for the options\n",
          0},
         {"a frame of 2 GiB",
          {"--raw", "32768x16384"},
          frameBytes,
          2,
-         "runner: --raw: a frame of 32768x16384 pixels is 2 GiB or more\nusage: ",
+         "runner: --raw: a frame of 32768x16384 pixels is 2 GiB or more\nrunner: see --help for "
+         "the options\n",
          0},
         {"BMP files beside raw video",
          {"--raw", "4x3", "in.bmp", "out.bmp"},
          frameBytes,
          2,
-         "runner: --raw takes its frames from stdin: no BMP files with it (in.bmp)\nusage: ",
+         "runner: --raw takes its frames from stdin: no BMP files with it (in.bmp)\nrunner: see "
+         "--help for the options\n",
          0},
         {"an opacity above 255",
          {"--raw", "4x3", "--opacity", "256"},
          frameBytes,
          2,
-         "runner: --opacity: not a number from 0 to 255: 256\nusage: ",
+         "runner: --opacity: not a number from 0 to 255: 256\nrunner: see --help for the options\n",
          0},
         {"a short last frame",
          {"--raw", "4x3", "--script", R"(Config(1,0,255,100,0,9,0,"pipe_logo.bmp",0))"},
@@ -408,7 +410,7 @@ TEST_F(RunnerPipe, ErrorsEndTheRunWithTheirMessageAndNoFrameAfterThem) {
         SCOPED_TRACE(c.what);
         const ProgramRun run = runRunner(c.arguments, c.input);
         EXPECT_EQ(run.exitCode, c.exitCode);
-        if (c.exitCode == 2 || c.err.back() != '\n')
+        if (c.err.back() != '\n')
             EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
         else
             EXPECT_EQ(run.err, c.err);
@@ -440,6 +442,20 @@ TEST_F(RunnerPipe, HelpListsTheOptionsOnStdout) {
         EXPECT_EQ(run.out.rfind("usage: runner", 0), 0u) << run.out;
         EXPECT_EQ(run.err, "");
     }
+}
+
+// Run bare, it lists them too, on stderr, as for a bad command line.
+TEST_F(RunnerPipe, BareItListsTheOptionsOnStderr) {
+#ifdef _WIN32
+    const ProgramRun run = runProgram({fileBesideTestProgram("runner.exe")}, "");
+    const std::string usage = "usage: runner MODULE.vdf ";
+#else
+    const ProgramRun run = runProgram({fileBesideTestProgram("runner")}, "");
+    const std::string usage = "usage: runner ";
+#endif
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind(usage, 0), 0u) << run.err;
 }
 
 TEST_F(RunnerPipe, AReaderGoneIsAFailedWrite) {

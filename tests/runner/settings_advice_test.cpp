@@ -38,7 +38,7 @@ void writeLogo(const char *path, int32_t width, int32_t height, int bits = 24,
 }
 
 ConfigSettings withLogo(const std::string &path, uint32_t x = 0, uint32_t y = 0) {
-    return {x, y, 255, 5, 1, 1, 1, path, false, ""};
+    return {x, y, 255, 5, 1, 1, 1, path, 0, ""};
 }
 
 TEST(SettingsAdvice, SaysWhatAFileTheLoaderRefusedIs) {
@@ -112,7 +112,7 @@ TEST(SettingsAdvice, WarnsWhereALogoThatDoesNotFitIsDrawn) {
 TEST(SettingsAdvice, WarnsWhenNoFrameShowsTheLogoAndSaysWhy) {
     const auto timed = [](uint32_t opacity, uint32_t start, uint32_t fadeIn, uint32_t duration,
                           uint32_t fadeOut) {
-        return ConfigSettings{0, 0, opacity, start, fadeIn, duration, fadeOut, "", false, ""};
+        return ConfigSettings{0, 0, opacity, start, fadeIn, duration, fadeOut, "", 0, ""};
     };
     // Frame 5 at level 0, 6 and 7 at 255, 8 at 0.
     const ConfigSettings short_ = timed(255, 5, 1, 1, 1);
