@@ -86,11 +86,11 @@ struct Scenario {
 
 void nothing(LogoFilterData &) {}
 void withLogo(LogoFilterData &r) {
-    std::strcpy(r.logoPath, "C:\\logos\\tavrel.bmp");
+    std::strcpy(r.logoPath, "C:\\logos\\logo.bmp");
 }
 void withLogoAndMask(LogoFilterData &r) {
     withLogo(r);
-    std::strcpy(r.maskPath, "C:\\logos\\mask.bmp");
+    std::strcpy(r.maskPath, "C:\\logos\\logo-mask.bmp");
     r.useMask = 1;
 }
 
@@ -133,8 +133,8 @@ std::vector<Scenario> scenarios() {
              r.x = 12, r.y = 34, r.opacity = 77, r.startFrame = 5, r.fadeInLength = 6;
              r.duration = 7, r.fadeOutLength = 8;
          },
-         {expectText(IDC_LOGO_PATH, "C:\\logos\\tavrel.bmp"),
-          expectText(IDC_MASK_PATH, "C:\\logos\\mask.bmp"), expectChecked(IDC_USE_MASK, true),
+         {expectText(IDC_LOGO_PATH, "C:\\logos\\logo.bmp"),
+          expectText(IDC_MASK_PATH, "C:\\logos\\logo-mask.bmp"), expectChecked(IDC_USE_MASK, true),
           expectEnabled({IDC_USE_MASK, IDC_MASK_PATH, IDC_MASK_BROWSE}, true),
           expectEnabled(kParameterControls, true), expectText(IDC_X, "12"), expectText(IDC_Y, "34"),
           expectText(IDC_START_FRAME, "5"), expectText(IDC_FADE_IN, "6"),
@@ -326,8 +326,8 @@ std::vector<Scenario> scenarios() {
 
         {"CancelledBrowsingChangesNothing",
          withLogo,
-         {click(IDC_LOGO_BROWSE), expectFileDialog("tavrel.bmp"), cancelFileDialog(),
-          waitFileDialogClosed(), expectText(IDC_LOGO_PATH, "C:\\logos\\tavrel.bmp"),
+         {click(IDC_LOGO_BROWSE), expectFileDialog("logo.bmp"), cancelFileDialog(),
+          waitFileDialogClosed(), expectText(IDC_LOGO_PATH, "C:\\logos\\logo.bmp"),
           pressKey(VK_ESCAPE)},
          1,
          nothing,
