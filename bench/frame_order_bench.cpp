@@ -3,8 +3,8 @@
 // into a bottom-up copy and back. Times one fade window of 1080p frames each way.
 //   frame_order_bench [rounds, default 5]
 #include "compositing/fade_schedule.h"
-#include "runner/frame_image.h"
-#include "runner/host_session.h"
+#include "runner/host/frame_image.h"
+#include "runner/host/host_session.h"
 
 #include <algorithm>
 #include <chrono>

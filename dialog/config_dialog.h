@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/host_abi.h"
+#include "abi/host_abi.h"
 
 // The filter's configuration callback: runs the modal dialog on the instance's record and returns
 // 0 when it was accepted, 1 when cancelled.

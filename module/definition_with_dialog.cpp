@@ -1,5 +1,5 @@
 #include "dialog/config_dialog.h"
-#include "host/module_entry.h"
+#include "plugin/module_entry.h"
 
 // The module's filter offers its configuration dialog to the host.
 FilterDefinition logoFilterDefinition = logoFilterDefinitionWith(logoConfigProc);

@@ -18,9 +18,9 @@
 
 #include "dialog/dialog_ids.h"
 #include "plugin_test.h"
-#include "runner/bmp_file.h"
-#include "runner/host_session.h"
-#include "runner/message_box_catcher.h"
+#include "runner/frames/bmp_file.h"
+#include "runner/host/host_session.h"
+#include "runner/host/message_box_catcher.h"
 #include "tests/dialog/dialog_script.h"
 #include "tests/dialog/dialog_steps.h"
 #include "tests/dialog/recording_preview.h"

@@ -13,8 +13,8 @@
 
 #include "dialog/dialog_ids.h"
 #include "plugin_test.h"
-#include "runner/bmp_file.h"
-#include "runner/host_session.h"
+#include "runner/frames/bmp_file.h"
+#include "runner/host/host_session.h"
 #include "tests/dialog/dialog_script.h"
 #include "tests/dialog/dialog_steps.h"
 #include "tests/dialog/window_capture.h"

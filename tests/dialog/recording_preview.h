@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "compositing/logo_filter_data.h"
-#include "host/host_abi.h"
+#include "abi/host_abi.h"
 
 // A host preview that does nothing but note every call, in order, with a copy of the record as it
 // stood at that moment.

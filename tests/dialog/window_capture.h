@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runner/frame_image.h"
+#include "runner/host/frame_image.h"
 
 #include <windows.h>
 

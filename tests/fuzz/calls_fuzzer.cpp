@@ -7,10 +7,10 @@
 #include "call_sequence.h"
 #include "compositing/logo_filter_data.h"
 #include "fuzz_check.h"
-#include "host/module_entry.h"
-#include "runner/bmp_file.h"
-#include "runner/host_services.h"
-#include "runner/host_session.h"
+#include "plugin/module_entry.h"
+#include "runner/frames/bmp_file.h"
+#include "runner/host/host_services.h"
+#include "runner/host/host_session.h"
 
 #include <sanitizer/allocator_interface.h>
 #include <unistd.h>

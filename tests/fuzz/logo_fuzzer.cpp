@@ -3,8 +3,8 @@
 // filter's BMP, and read as a frame. The file is named .tga, so that an input of no other kind is
 // a TGA to the runner and reaches that decoder too.
 #include "fuzz_check.h"
-#include "runner/bmp_file.h"
-#include "runner/image_files.h"
+#include "runner/frames/bmp_file.h"
+#include "runner/frames/image_files.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // went wrong or gives a call that, written out again by the runner's writer, parses to the same
 // call.
 #include "fuzz_check.h"
-#include "runner/script_line_parser.h"
-#include "runner/script_line_writer.h"
+#include "runner/host/script_line_parser.h"
+#include "runner/host/script_line_writer.h"
 
 #include <cctype>
 #include <string>

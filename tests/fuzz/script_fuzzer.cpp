@@ -3,9 +3,9 @@
 // A line of any numbers and texts up to 1000 characters is replayed the same way.
 #include "compositing/logo_filter_data.h"
 #include "fuzz_check.h"
-#include "host/module_entry.h"
-#include "runner/script_line_parser.h"
-#include "runner/script_replay.h"
+#include "plugin/module_entry.h"
+#include "runner/host/script_line_parser.h"
+#include "runner/host/script_replay.h"
 #include "script_case.h"
 
 #include <algorithm>

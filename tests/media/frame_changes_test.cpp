@@ -2,7 +2,7 @@
 // small pictures made in memory: every sample the filter left alone keeps its decoded value,
 // every changed one gets the value a conversion of the whole filtered frame gives it.
 
-#include "runner/frame_changes.h"
+#include "runner/video/frame_changes.h"
 #include "test_pictures.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 
 #include "media_test_support.h"
 
-#include "runner/media_handles.h"
-#include "runner/media_log.h"
+#include "runner/video/media_handles.h"
+#include "runner/system/media_log.h"
 
 extern "C" {
 #include <libavutil/log.h>

@@ -2,8 +2,8 @@
 // the same bytes whichever thread converts a band, and nothing written outside any picture (run
 // under valgrind too, which sees into swscale).
 
-#include "runner/frame_pool.h"
-#include "runner/picture_conversion.h"
+#include "runner/video/frame_pool.h"
+#include "runner/video/picture_conversion.h"
 #include "test_pictures.h"
 
 #include <gtest/gtest.h>

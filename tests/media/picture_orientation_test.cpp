@@ -1,7 +1,7 @@
 // Display matrices as FFmpeg makes them, and the stored picture turned upright as a player
 // shows it and back.
 
-#include "runner/picture_orientation.h"
+#include "runner/video/picture_orientation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "test_pictures.h"
 
-#include "runner/frame_pool.h"
+#include "runner/video/frame_pool.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>

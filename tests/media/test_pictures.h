@@ -3,7 +3,7 @@
 // Small pictures made in memory for the tests of the runner's conversions, without a program
 // run: samples drawn at random from the formats' whole range.
 
-#include "runner/media_handles.h"
+#include "runner/video/media_handles.h"
 
 #include <cstdint>
 #include <string>

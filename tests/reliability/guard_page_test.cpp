@@ -5,7 +5,7 @@
 #include "guarded_frame.h"
 #include "plugin_test.h"
 
-#include "runner/host_services.h"
+#include "runner/host/host_services.h"
 
 namespace {
 

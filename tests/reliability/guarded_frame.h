@@ -3,7 +3,7 @@
 // Windows only: a frame whose rows lie right against a PAGE_NOACCESS page, so that a read or a
 // write past that end of the frame faults at once.
 
-#include "host/host_abi.h"
+#include "abi/host_abi.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The soak on the plug-in linked into the test: the runner's host session calls its entry points
 // and callbacks directly. Run under valgrind and ASan, where any leak or stray access fails it.
-#include "host/module_entry.h"
+#include "plugin/module_entry.h"
 #include "soak_passes.h"
 
 #include <gtest/gtest.h>

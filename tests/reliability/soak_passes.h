@@ -4,7 +4,7 @@
 // other logo and mask files and now and then a start that fails. The same passes run natively
 // (under valgrind and ASan) and in tavrel.vdf under Wine.
 
-#include "runner/host_session.h"
+#include "runner/host/host_session.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // file's length before anything is allocated; the BMPs other tools write are read too.
 
 #include "logo_images.h"
-#include "runner/bmp_file.h"
+#include "runner/frames/bmp_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The runner's command line read into its options, its errors in one line each, and its usage;
 // for both runners, the one that loads a module file and the one with the plug-in linked in.
 
-#include "runner/command_line.h"
+#include "runner/cli/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "test_paths.h"
 
 #include "compositing/logo_filter_data.h"
-#include "runner/filter_module.h"
-#include "runner/host_session.h"
-#include "runner/named_settings.h"
-#include "runner/script_line_writer.h"
+#include "runner/host/filter_module.h"
+#include "runner/host/host_session.h"
+#include "runner/cli/named_settings.h"
+#include "runner/host/script_line_writer.h"
 
 #include <gtest/gtest.h>
 

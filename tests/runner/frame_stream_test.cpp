@@ -1,6 +1,6 @@
 // Frames read ahead for the dialog's preview are filtered like the rest, in their order.
 
-#include "runner/frame_stream.h"
+#include "runner/frames/frame_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "logo_images.h"
 #include "test_bitmap.h"
 
-#include "runner/image_files.h"
+#include "runner/frames/image_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runner/named_settings.h"
+#include "runner/cli/named_settings.h"
 
 #include <gtest/gtest.h>
 

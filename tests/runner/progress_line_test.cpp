@@ -1,4 +1,4 @@
-#include "runner/progress_line.h"
+#include "runner/system/progress_line.h"
 
 #include <gtest/gtest.h>
 

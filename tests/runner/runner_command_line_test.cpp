@@ -3,7 +3,7 @@
 #include "plugin_test.h"
 #include "program_run.h"
 
-#include "runner/bmp_file.h"
+#include "runner/frames/bmp_file.h"
 
 #include <algorithm>
 

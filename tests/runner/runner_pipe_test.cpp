@@ -6,9 +6,9 @@
 #include "program_run.h"
 #include "test_bitmap.h"
 
-#include "runner/bmp_file.h"
-#include "runner/file_system.h"
-#include "runner/script_line_parser.h"
+#include "runner/frames/bmp_file.h"
+#include "runner/system/file_system.h"
+#include "runner/host/script_line_parser.h"
 
 #include <gtest/gtest.h>
 

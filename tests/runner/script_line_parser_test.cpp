@@ -1,4 +1,4 @@
-#include "runner/script_line_parser.h"
+#include "runner/host/script_line_parser.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "logo_images.h"
 #include "test_bitmap.h"
 
-#include "runner/settings_advice.h"
+#include "runner/cli/settings_advice.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include "test_paths.h"
 
 #include "compositing/logo_filter_data.h"
-#include "runner/frame_image.h"
-#include "runner/host_session.h"
-#include "runner/message_box_catcher.h"
-#include "runner/module_library.h"
+#include "runner/host/frame_image.h"
+#include "runner/host/host_session.h"
+#include "runner/host/message_box_catcher.h"
+#include "runner/host/module_library.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "test_bitmap.h"
 
-#include "runner/bmp_file.h"
+#include "runner/frames/bmp_file.h"
 
 #include <gtest/gtest.h>
 

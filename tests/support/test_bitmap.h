@@ -2,7 +2,7 @@
 
 // Frames and BMP files that tests make, through the runner's own BMP writer.
 
-#include "runner/frame_image.h"
+#include "runner/host/frame_image.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,0 @@
-#include "host/module_entry.h"
-
-// Natively the plug-in has no dialog: the filter offers no configuration callback.
-FilterDefinition logoFilterDefinition = logoFilterDefinitionWith(nullptr);

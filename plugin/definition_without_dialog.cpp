@@ -1,0 +1,4 @@
+#include "plugin/module_entry.h"
+
+// Natively the plug-in has no dialog: the filter offers no configuration callback.
+FilterDefinition logoFilterDefinition = logoFilterDefinitionWith(nullptr);

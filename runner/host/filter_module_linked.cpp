@@ -1,0 +1,14 @@
+#include "runner/host/filter_module.h"
+
+#include "plugin/module_entry.h"
+
+const FilterSource kFilterSource = FilterSource::LinkedIn;
+
+bool openFilterModule(const std::string &, ModuleEntryPoints &entry, std::string &) {
+    // One program, one unwinder: Except may throw through the plug-in's frames.
+    entry =
+        ModuleEntryPoints{VirtualdubFilterModuleInit2, VirtualdubFilterModuleDeinit, nullptr, true};
+    return true;
+}
+
+void closeFilterModule() {}

@@ -1,0 +1,20 @@
+#include "runner/host/filter_module.h"
+
+#include "runner/host/module_library.h"
+
+const FilterSource kFilterSource = FilterSource::ModuleFile;
+
+namespace {
+ModuleLibrary library;
+} // namespace
+
+bool openFilterModule(const std::string &path, ModuleEntryPoints &entry, std::string &error) {
+    if (!loadModuleLibrary(path, library, error))
+        return false;
+    entry = library.entry;
+    return true;
+}
+
+void closeFilterModule() {
+    unloadModuleLibrary(library);
+}

@@ -1,0 +1,13 @@
+#include "runner/host/message_box_catcher.h"
+
+// Natively the plug-in has no windows: its bitmap loader writes its messages to stderr itself.
+
+bool startCatchingMessageBoxes() {
+    return true;
+}
+
+void stopCatchingMessageBoxes() {}
+
+std::vector<CaughtMessageBox> takeCaughtMessageBoxes() {
+    return {};
+}

@@ -1,0 +1,461 @@
+#include "runner/video/media_job.h"
+
+#include "runner/video/frame_changes.h"
+#include "runner/video/frame_pool.h"
+#include "runner/system/interrupt_watch.h"
+#include "runner/video/machine_memory.h"
+#include "runner/video/media_input.h"
+#include "runner/system/media_log.h"
+#include "runner/video/media_output.h"
+#include "runner/video/picture_conversion.h"
+#include "runner/video/picture_orientation.h"
+#include "runner/system/pipeline.h"
+#include "runner/system/progress_line.h"
+#include "runner/cli/settings_advice.h"
+
+extern "C" {
+#include <libavutil/cpu.h>
+#include <libavutil/display.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// Pictures waiting between two stages: enough to smooth out their unequal times per picture.
+constexpr std::size_t kQueued = 2;
+// More frames than can ever be on their way at once (one in each stage, the queues full).
+constexpr std::size_t kSpareFrames = 8;
+constexpr int kMaxConversionThreads = 8; // the calling one among them
+// Pictures an encoder that delays its output holds for its look-ahead (libx264's default).
+constexpr uint64_t kLookAheadPictures = 40;
+
+using FrameImagePtr = std::unique_ptr<FrameImage>;
+
+struct Picture {
+    FramePtr decoded;
+    FrameImagePtr bgr; // the filter's frame
+};
+
+struct Pipeline {
+    BoundedQueue<FramePtr> decoded{kQueued};
+    BoundedQueue<Picture> converted{kQueued};
+    BoundedQueue<Picture> filtered{kQueued};
+    BoundedQueue<FramePtr> encodable{kQueued};
+    BoundedQueue<FrameImagePtr> spare{kSpareFrames};
+    FirstFailure failure;
+    std::atomic<bool> stop{false}; // every stage, and the input's reads, give up
+
+    std::mutex warningsMutex;
+    std::vector<std::string> warnings; // printed by the filter's thread
+
+    void fail(const std::string &message) {
+        failure.record(message);
+        stop = true;
+        decoded.close();
+        converted.close();
+        filtered.close();
+        encodable.close();
+        spare.close();
+    }
+
+    void warn(const std::string &warning) {
+        std::lock_guard<std::mutex> lock(warningsMutex);
+        warnings.push_back(warning);
+    }
+};
+
+struct Conversions {
+    std::unique_ptr<SlicePool> pool;
+    PictureFormat decoded;
+    PictureFormat encoded;    // what the encoder takes
+    Orientation orientation;  // how the decoded pictures are shown
+    int32_t uprightWidth = 0; // the filter's frames, as the pictures are shown
+    int32_t uprightHeight = 0;
+    PictureConverter toBgr;
+    PictureConverter toBgrAgain; // the same conversion, to find what the filter changed
+    PictureConverter toEncoded;  // used when the encoder does not take the decoded format
+    FramePool encodedFrames;     // what toEncoded writes, and copies of pictures to write into
+    ChangeFinder changeFinder;
+    ChangeWriter changeWriter;
+};
+
+std::string pictureText(int width, int height, AVPixelFormat format) {
+    const char *name = av_get_pix_fmt_name(format);
+    return std::to_string(width) + "x" + std::to_string(height) + " " + (name ? name : "?");
+}
+
+void readInput(MediaInput &input, MediaOutput &output, Pipeline &pipeline) {
+    MediaInputHandlers handlers;
+    handlers.picture = [&](FramePtr picture) { return pipeline.decoded.push(std::move(picture)); };
+    handlers.otherPacket = [&](AVPacket &packet) {
+        std::string error;
+        if (writeCopiedPacket(output, input, packet, error))
+            return true;
+        pipeline.fail(error);
+        return false;
+    };
+    handlers.warning = [&](const std::string &warning) {
+        pipeline.warn("runner: warning: " + warning);
+    };
+    std::string error;
+    if (!readMediaInput(input, handlers, error) && !error.empty())
+        pipeline.fail(error);
+    pipeline.decoded.close();
+}
+
+void convertForFilter(Conversions &conversions, Pipeline &pipeline) {
+    const PictureFormat &format = conversions.decoded;
+    FramePtr decoded;
+    std::string error;
+    for (uint64_t number = 0; !pipeline.stop && pipeline.decoded.pop(decoded); ++number) {
+        if (decoded->width != format.width || decoded->height != format.height ||
+            decoded->format != format.pixelFormat) {
+            pipeline.fail("frame " + std::to_string(number) + " is " +
+                          pictureText(decoded->width, decoded->height,
+                                      static_cast<AVPixelFormat>(decoded->format)) +
+                          ", the video began as " +
+                          pictureText(format.width, format.height, format.pixelFormat));
+            break;
+        }
+        FrameImagePtr bgr;
+        if (!pipeline.spare.tryPop(bgr))
+            bgr = std::make_unique<FrameImage>();
+        convertToBgr(conversions.toBgr, *conversions.pool, *decoded, conversions.orientation, *bgr);
+        if (!pipeline.converted.push(Picture{std::move(decoded), std::move(bgr)}))
+            break;
+    }
+    pipeline.converted.close();
+}
+
+void printWarnings(Pipeline &pipeline, ProgressLine *progress) {
+    std::vector<std::string> warnings;
+    {
+        std::lock_guard<std::mutex> lock(pipeline.warningsMutex);
+        warnings.swap(pipeline.warnings);
+    }
+    for (const std::string &warning : warnings)
+        if (progress)
+            printAboveProgress(*progress, warning);
+        else
+            std::fprintf(stderr, "%s\n", warning.c_str());
+}
+
+// The filter's stage, on the calling thread. Returns the pictures filtered.
+uint64_t filterPictures(HostSession &session, Pipeline &pipeline, uint32_t firstSourceFrame,
+                        ProgressLine *progress) {
+    Picture picture;
+    uint64_t done = 0;
+    for (uint32_t sourceFrame = firstSourceFrame; !pipeline.stop && pipeline.converted.pop(picture);
+         ++sourceFrame) {
+        std::string failure;
+        if (!filterFrame(session, *picture.bgr, sourceFrame, failure)) {
+            pipeline.fail(failure);
+            break;
+        }
+        if (!pipeline.filtered.push(std::move(picture)))
+            break;
+        ++done;
+        printWarnings(pipeline, progress);
+        if (progress)
+            noteFramesDone(*progress, done, ProgressClock::now());
+    }
+    pipeline.filtered.close();
+    return done;
+}
+
+// The picture as the encoder takes it: the decoded one itself, or converted to its format.
+FramePtr encodablePicture(Conversions &conversions, FramePtr decoded, std::string &error) {
+    if (conversions.encoded.pixelFormat == conversions.decoded.pixelFormat)
+        return decoded;
+    FramePtr converted = newFrame(conversions.encodedFrames);
+    if (!converted || av_frame_copy_props(converted.get(), decoded.get()) < 0) {
+        error = "no memory for a frame";
+        return nullptr;
+    }
+    convertFrame(conversions.toEncoded, *conversions.pool, *decoded, *converted);
+    return converted;
+}
+
+// The filter's frame in the orientation of the stored pictures, in bands on the pool's threads.
+const FrameImage &turnBack(Conversions &conversions, const FrameImage &upright,
+                           FrameImage &stored) {
+    const PictureFormat &format = conversions.decoded;
+    stored.width = format.width;
+    stored.height = format.height;
+    stored.topRowFirst = true;
+    stored.pixels.resize(static_cast<std::size_t>(format.width) * format.height);
+    conversions.pool->run((format.height + kChunkRows - 1) / kChunkRows, [&](int band) {
+        const int first = band * kChunkRows;
+        turnRowsBack(conversions.orientation, upright, first,
+                     std::min(kChunkRows, format.height - first), stored);
+    });
+    return stored;
+}
+
+void convertFromFilter(Conversions &conversions, Pipeline &pipeline) {
+    Picture picture;
+    FrameChanges changes;
+    FrameImage stored; // for pictures shown turned
+    std::string error;
+    while (!pipeline.stop && pipeline.filtered.pop(picture)) {
+        const FrameImage &filtered = conversions.orientation.upright()
+                                         ? *picture.bgr
+                                         : turnBack(conversions, *picture.bgr, stored);
+        findChanges(conversions.changeFinder, filtered, conversions.toBgrAgain, *conversions.pool,
+                    *picture.decoded, changes);
+        FramePtr out = encodablePicture(conversions, std::move(picture.decoded), error);
+        if (!out) {
+            pipeline.fail(error);
+            break;
+        }
+        if (!changes.area.empty()) {
+            // A copy of the decoded picture, where the decoder keeps it as a reference.
+            if (!av_frame_is_writable(out.get()) &&
+                !(out = copyFrame(conversions.encodedFrames, *out))) {
+                pipeline.fail("no memory for a frame");
+                break;
+            }
+            if (!writeChanges(conversions.changeWriter, filtered, changes, *out, error)) {
+                pipeline.fail(error);
+                break;
+            }
+        }
+        out->pict_type = AV_PICTURE_TYPE_NONE; // the encoder chooses its own key frames
+        pipeline.spare.push(std::move(picture.bgr));
+        if (!pipeline.encodable.push(std::move(out)))
+            break;
+    }
+    pipeline.encodable.close();
+}
+
+void encodePictures(MediaOutput &output, Pipeline &pipeline) {
+    FramePtr picture;
+    std::string error;
+    while (!pipeline.stop && pipeline.encodable.pop(picture))
+        if (!encodePicture(output, picture.get(), error)) {
+            pipeline.fail(error);
+            return;
+        }
+    if (!pipeline.stop && !encodePicture(output, nullptr, error))
+        pipeline.fail(error);
+}
+
+// How the video is shown, from its display matrix. A warning where that turns it by other than
+// quarter turns: the filter then sees the pictures as stored.
+Orientation shownOrientation(const MediaInput &input, std::string &warning) {
+    Orientation orientation;
+    std::size_t size = 0;
+    const uint8_t *data = av_stream_get_side_data(input.video, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    int32_t matrix[9];
+    if (!data || size < sizeof matrix)
+        return orientation;
+    std::memcpy(matrix, data, sizeof matrix);
+    if (!orientationOf(matrix, orientation)) {
+        const double clockwise = -av_display_rotation_get(matrix);
+        char degrees[32];
+        std::snprintf(degrees, sizeof degrees, "%.0f", clockwise < 0 ? clockwise + 360 : clockwise);
+        warning = "runner: warning: " + input.path + " is shown turned by " + degrees +
+                  " degrees clockwise, not by quarter turns: --x and --y count in its pictures "
+                  "as stored";
+    }
+    return orientation;
+}
+
+bool openConversions(const MediaInput &input, AVPixelFormat encoderFormat, Conversions &conversions,
+                     std::string &warning, std::string &error) {
+    conversions.decoded = pictureFormatOf(*input.decoder);
+    conversions.encoded = inPixelFormat(conversions.decoded, encoderFormat);
+    const PictureFormat &decoded = conversions.decoded;
+    if (!frameFitsHost(decoded.width, decoded.height)) {
+        error = input.path + ": its " + sizeText(decoded.width, decoded.height) +
+                " pictures are larger than the filter's frames can be (2 GiB)";
+        return false;
+    }
+    conversions.orientation = shownOrientation(input, warning);
+    uprightSize(conversions.orientation, decoded.width, decoded.height, conversions.uprightWidth,
+                conversions.uprightHeight);
+    conversions.pool =
+        std::make_unique<SlicePool>(std::min(av_cpu_count(), kMaxConversionThreads) - 1);
+    const int slices = conversions.pool->slices();
+    const PictureFormat bgr = bgrFormat(decoded.width, decoded.height);
+    if (!openFrameConverter(decoded, bgr, slices, conversions.toBgr, error) ||
+        !openFrameConverter(decoded, bgr, slices, conversions.toBgrAgain, error))
+        return false;
+    if (encoderFormat != decoded.pixelFormat &&
+        !openFrameConverter(decoded, conversions.encoded, slices, conversions.toEncoded, error))
+        return false;
+    if (!openFramePool(conversions.encodedFrames, encoderFormat, decoded.width, decoded.height)) {
+        error = "no memory for frames";
+        return false;
+    }
+    conversions.changeWriter = changeWriterFor(conversions.encoded);
+    return true;
+}
+
+uint64_t pictureBytes(AVPixelFormat format, int width, int height) {
+    int pitches[4] = {};
+    const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(format);
+    if (!descriptor || av_image_fill_linesizes(pitches, format, width) < 0)
+        return 0;
+    uint64_t bytes = 0;
+    for (int plane = 0; plane < 4; ++plane) {
+        const bool chroma = plane == 1 || plane == 2;
+        const int rows = chroma ? AV_CEIL_RSHIFT(height, descriptor->log2_chroma_h) : height;
+        bytes += static_cast<uint64_t>(pitches[plane]) * static_cast<uint64_t>(rows);
+    }
+    return bytes;
+}
+
+// The frames the job holds at once, at the least: the decoder's (one for each of its threads, its
+// references and the one it returns), the decoded pictures in the stages and their queues, the
+// filter's frames, the pictures made for the encoder, and the encoder's look-ahead. Without a
+// codec, before one is chosen, only what the job holds with any encoder.
+uint64_t framesInFlight(const MediaInput &input, const AVCodec *codec,
+                        AVPixelFormat encoderFormat) {
+    const AVCodecContext &decoder = *input.decoder;
+    const int width = decoder.width, height = decoder.height;
+    const uint64_t decodedPictures = static_cast<uint64_t>(std::max(decoder.thread_count, 1)) +
+                                     static_cast<uint64_t>(std::max(decoder.refs, 1)) + 1 +
+                                     4 * kQueued + 4;
+    const uint64_t filterFrames = 2 * kQueued + 4; // one in each stage, and one turned back
+    const uint64_t encoderPictures =
+        kQueued + 2 +
+        (codec && (codec->capabilities & AV_CODEC_CAP_DELAY) ? kLookAheadPictures : 1);
+    return decodedPictures * pictureBytes(decoder.pix_fmt, width, height) +
+           filterFrames * static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 +
+           encoderPictures * pictureBytes(encoderFormat, width, height);
+}
+
+// Before anything is decoded: a size whose frames would not fit in memory is refused, rather
+// than found out once the machine swaps or the kernel ends the run. Once before the encoders that
+// are tried open, which take memory of their own, and once with the one chosen.
+bool checkMemory(const MediaInput &input, const AVCodec *codec, AVPixelFormat encoderFormat,
+                 std::string &error) {
+    const uint64_t needed = framesInFlight(input, codec, encoderFormat);
+    const uint64_t usable = usableMemory();
+    if (needed <= usable)
+        return true;
+    error = input.path + ": its " + sizeText(input.decoder->width, input.decoder->height) +
+            " pictures need " + memoryText(needed) +
+            " of memory for the frames a run holds at once, more than the " + memoryText(usable) +
+            " it may use";
+    return false;
+}
+
+// The output's container and its encoder, opened; a line says so where the pictures are
+// converted for it.
+bool chooseEncoding(const RunnerOptions &options, const MediaInput &input,
+                    const AVOutputFormat *&container, EncoderChoice &choice, std::string &error) {
+    if (!outputContainer(options.mediaOutput, container, error))
+        return false;
+    if (!chooseEncoder(*container, input,
+                       {options.mediaOutput, options.codec, options.codecOptions}, choice, error))
+        return false;
+    for (const std::string &warning : choice.warnings)
+        std::fprintf(stderr, "%s\n", warning.c_str());
+    return true;
+}
+
+void warn(const std::string &line) {
+    if (!line.empty())
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+bool startFilterPass(HostSession &session, const Conversions &conversions, std::string &error) {
+    setFrameFormat(session, conversions.uprightWidth, conversions.uprightHeight);
+    if (startPass(session))
+        return true;
+    error = session.errors.empty() ? "the filter's start callback failed" : session.errors.back();
+    endPass(session);
+    return false;
+}
+
+// Runs every stage until the input ends or one fails; returns the pictures filtered.
+uint64_t runStages(HostSession &session, const RunnerOptions &options, MediaInput &input,
+                   MediaOutput &output, Conversions &conversions, Pipeline &pipeline) {
+    ProgressLine progress =
+        startProgress(stderr, ProgressClock::now(), input.expectedFrames, isTerminal(stderr));
+    ProgressLine *shown = options.quiet ? nullptr : &progress;
+    std::thread reader(readInput, std::ref(input), std::ref(output), std::ref(pipeline));
+    std::thread toFilter(convertForFilter, std::ref(conversions), std::ref(pipeline));
+    std::thread fromFilter(convertFromFilter, std::ref(conversions), std::ref(pipeline));
+    std::thread encoder(encodePictures, std::ref(output), std::ref(pipeline));
+    const uint64_t done = filterPictures(session, pipeline, options.firstSourceFrame, shown);
+    encoder.join();
+    fromFilter.join();
+    toFilter.join();
+    reader.join();
+    printWarnings(pipeline, shown);
+    if (shown && pipeline.failure.failed())
+        abandonProgress(progress);
+    else if (shown)
+        endProgress(progress, done, ProgressClock::now());
+    return done;
+}
+
+bool runJob(HostSession &session, const RunnerOptions &options, Pipeline &pipeline,
+            std::string &error) {
+    if (!checkOutputIsNotInput(options.mediaInput, options.mediaOutput, error))
+        return false;
+    MediaInput input;
+    if (!openMediaInput(options.mediaInput, pipeline.stop, input, error))
+        return false;
+    const AVOutputFormat *container = nullptr;
+    EncoderChoice encoding;
+    Conversions conversions;
+    std::string orientationWarning;
+    if (!checkMemory(input, nullptr, input.decoder->pix_fmt, error) ||
+        !chooseEncoding(options, input, container, encoding, error) ||
+        !checkMemory(input, encoding.encoder->codec, encoding.picture.pixelFormat, error) ||
+        !openConversions(input, encoding.picture.pixelFormat, conversions, orientationWarning,
+                         error))
+        return false;
+    warn(orientationWarning);
+    if (!startFilterPass(session, conversions, error))
+        return false;
+    MediaOutput output;
+    std::vector<std::string> warnings;
+    const bool opened =
+        openMediaOutput(options.mediaOutput, *container, input, encoding, output, warnings, error);
+    for (const std::string &warning : warnings)
+        std::fprintf(stderr, "%s\n", warning.c_str());
+    if (!opened) {
+        endPass(session);
+        return false;
+    }
+    // The Config line of the filter, when it has one, for the warnings.
+    ConfigSettings settings;
+    std::string notConfig;
+    const bool hasSettings = readConfigLine(filterScriptLine(session), settings, notConfig);
+    if (hasSettings)
+        warn(placementWarning(settings, conversions.uprightWidth, conversions.uprightHeight));
+    const uint64_t done = runStages(session, options, input, output, conversions, pipeline);
+    endPass(session);
+    if (pipeline.failure.failed()) {
+        discardMediaOutput(output);
+        error = pipeline.failure.message();
+        return false;
+    }
+    if (!finishMediaOutput(output, error))
+        return false;
+    if (hasSettings)
+        warn(fadeWindowWarning(settings, options.firstSourceFrame, done));
+    return true;
+}
+
+} // namespace
+
+bool runMediaJob(HostSession &session, const RunnerOptions &options, std::string &error) {
+    startMediaLog();
+    sayOnInterrupt("; " + options.mediaOutput + " is left as it was");
+    Pipeline pipeline;
+    return runJob(session, options, pipeline, error);
+}
