@@ -1,17 +1,17 @@
 #include "runner/video/media_job.h"
 
+#include "runner/cli/settings_advice.h"
+#include "runner/system/interrupt_watch.h"
+#include "runner/system/media_log.h"
+#include "runner/system/pipeline.h"
+#include "runner/system/progress_line.h"
 #include "runner/video/frame_changes.h"
 #include "runner/video/frame_pool.h"
-#include "runner/system/interrupt_watch.h"
 #include "runner/video/machine_memory.h"
 #include "runner/video/media_input.h"
-#include "runner/system/media_log.h"
 #include "runner/video/media_output.h"
 #include "runner/video/picture_conversion.h"
 #include "runner/video/picture_orientation.h"
-#include "runner/system/pipeline.h"
-#include "runner/system/progress_line.h"
-#include "runner/cli/settings_advice.h"
 
 extern "C" {
 #include <libavutil/cpu.h>
@@ -33,7 +33,7 @@ namespace {
 constexpr std::size_t kQueued = 2;
 // More frames than can ever be on their way at once (one in each stage, the queues full).
 constexpr std::size_t kSpareFrames = 8;
-constexpr int kMaxConversionThreads = 8; // the calling one among them
+constexpr int kMaxConversionThreads = 8;
 // Pictures an encoder that delays its output holds for its look-ahead (libx264's default).
 constexpr uint64_t kLookAheadPictures = 40;
 
@@ -41,6 +41,7 @@ using FrameImagePtr = std::unique_ptr<FrameImage>;
 
 struct Picture {
     FramePtr decoded;
+    FramePtr before;   // converted to BGR, as the filter got it
     FrameImagePtr bgr; // the filter's frame
 };
 
@@ -73,17 +74,15 @@ struct Pipeline {
 };
 
 struct Conversions {
-    std::unique_ptr<SlicePool> pool;
     PictureFormat decoded;
     PictureFormat encoded;    // what the encoder takes
     Orientation orientation;  // how the decoded pictures are shown
     int32_t uprightWidth = 0; // the filter's frames, as the pictures are shown
     int32_t uprightHeight = 0;
     PictureConverter toBgr;
-    PictureConverter toBgrAgain; // the same conversion, to find what the filter changed
-    PictureConverter toEncoded;  // used when the encoder does not take the decoded format
-    FramePool encodedFrames;     // what toEncoded writes, and copies of pictures to write into
-    ChangeFinder changeFinder;
+    FramePool bgrFrames;        // what toBgr writes, kept to find what the filter changed
+    PictureConverter toEncoded; // used when the encoder does not take the decoded format
+    FramePool encodedFrames;    // what toEncoded writes, and copies of pictures to write into
     ChangeWriter changeWriter;
 };
 
@@ -128,8 +127,18 @@ void convertForFilter(Conversions &conversions, Pipeline &pipeline) {
         FrameImagePtr bgr;
         if (!pipeline.spare.tryPop(bgr))
             bgr = std::make_unique<FrameImage>();
-        convertToBgr(conversions.toBgr, *conversions.pool, *decoded, conversions.orientation, *bgr);
-        if (!pipeline.converted.push(Picture{std::move(decoded), std::move(bgr)}))
+        FramePtr before = newFrame(conversions.bgrFrames);
+        if (!before) {
+            pipeline.fail("no memory for a frame");
+            break;
+        }
+        if (!convertToBgr(conversions.toBgr, *decoded, conversions.orientation, *before, *bgr,
+                          error)) {
+            pipeline.fail(error);
+            break;
+        }
+        if (!pipeline.converted.push(
+                Picture{std::move(decoded), std::move(before), std::move(bgr)}))
             break;
     }
     pipeline.converted.close();
@@ -180,11 +189,12 @@ FramePtr encodablePicture(Conversions &conversions, FramePtr decoded, std::strin
         error = "no memory for a frame";
         return nullptr;
     }
-    convertFrame(conversions.toEncoded, *conversions.pool, *decoded, *converted);
+    if (!convertFrame(conversions.toEncoded, *decoded, *converted, error))
+        return nullptr;
     return converted;
 }
 
-// The filter's frame in the orientation of the stored pictures, in bands on the pool's threads.
+// The filter's frame in the orientation of the stored pictures.
 const FrameImage &turnBack(Conversions &conversions, const FrameImage &upright,
                            FrameImage &stored) {
     const PictureFormat &format = conversions.decoded;
@@ -192,11 +202,7 @@ const FrameImage &turnBack(Conversions &conversions, const FrameImage &upright,
     stored.height = format.height;
     stored.topRowFirst = true;
     stored.pixels.resize(static_cast<std::size_t>(format.width) * format.height);
-    conversions.pool->run((format.height + kChunkRows - 1) / kChunkRows, [&](int band) {
-        const int first = band * kChunkRows;
-        turnRowsBack(conversions.orientation, upright, first,
-                     std::min(kChunkRows, format.height - first), stored);
-    });
+    turnRowsBack(conversions.orientation, upright, 0, format.height, stored);
     return stored;
 }
 
@@ -209,8 +215,8 @@ void convertFromFilter(Conversions &conversions, Pipeline &pipeline) {
         const FrameImage &filtered = conversions.orientation.upright()
                                          ? *picture.bgr
                                          : turnBack(conversions, *picture.bgr, stored);
-        findChanges(conversions.changeFinder, filtered, conversions.toBgrAgain, *conversions.pool,
-                    *picture.decoded, changes);
+        findChanges(filtered, *picture.before, changes);
+        picture.before.reset();
         FramePtr out = encodablePicture(conversions, std::move(picture.decoded), error);
         if (!out) {
             pipeline.fail(error);
@@ -282,17 +288,15 @@ bool openConversions(const MediaInput &input, AVPixelFormat encoderFormat, Conve
     conversions.orientation = shownOrientation(input, warning);
     uprightSize(conversions.orientation, decoded.width, decoded.height, conversions.uprightWidth,
                 conversions.uprightHeight);
-    conversions.pool =
-        std::make_unique<SlicePool>(std::min(av_cpu_count(), kMaxConversionThreads) - 1);
-    const int slices = conversions.pool->slices();
-    const PictureFormat bgr = bgrFormat(decoded.width, decoded.height);
-    if (!openFrameConverter(decoded, bgr, slices, conversions.toBgr, error) ||
-        !openFrameConverter(decoded, bgr, slices, conversions.toBgrAgain, error))
+    const int threads = std::min(av_cpu_count(), kMaxConversionThreads);
+    if (!openFrameConverter(decoded, bgrFormat(decoded.width, decoded.height), threads,
+                            conversions.toBgr, error))
         return false;
     if (encoderFormat != decoded.pixelFormat &&
-        !openFrameConverter(decoded, conversions.encoded, slices, conversions.toEncoded, error))
+        !openFrameConverter(decoded, conversions.encoded, threads, conversions.toEncoded, error))
         return false;
-    if (!openFramePool(conversions.encodedFrames, encoderFormat, decoded.width, decoded.height)) {
+    if (!openFramePool(conversions.bgrFrames, AV_PIX_FMT_BGR0, decoded.width, decoded.height) ||
+        !openFramePool(conversions.encodedFrames, encoderFormat, decoded.width, decoded.height)) {
         error = "no memory for frames";
         return false;
     }
@@ -325,7 +329,8 @@ uint64_t framesInFlight(const MediaInput &input, const AVCodec *codec,
     const uint64_t decodedPictures = static_cast<uint64_t>(std::max(decoder.thread_count, 1)) +
                                      static_cast<uint64_t>(std::max(decoder.refs, 1)) + 1 +
                                      4 * kQueued + 4;
-    const uint64_t filterFrames = 2 * kQueued + 4; // one in each stage, and one turned back
+    // One in each stage and queued, each with its copy from before the filter, and one turned back.
+    const uint64_t filterFrames = 2 * (2 * kQueued + 3) + 1;
     const uint64_t encoderPictures =
         kQueued + 2 +
         (codec && (codec->capabilities & AV_CODEC_CAP_DELAY) ? kLookAheadPictures : 1);
