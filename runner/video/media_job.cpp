@@ -27,6 +27,8 @@ extern "C" {
 #include <memory>
 #include <thread>
 
+namespace tavrel {
+
 namespace {
 
 // Pictures waiting between two stages: enough to smooth out their unequal times per picture.
@@ -464,3 +466,5 @@ bool runMediaJob(HostSession &session, const RunnerOptions &options, std::string
     Pipeline pipeline;
     return runJob(session, options, pipeline, error);
 }
+
+} // namespace tavrel

@@ -1,11 +1,14 @@
 #include "runner/video/picture_conversion.h"
 
 #include "runner/system/media_log.h"
+#include "runner/video/frame_pool.h"
 
 extern "C" {
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
+
+namespace tavrel {
 
 namespace {
 
@@ -181,3 +184,5 @@ void convertArea(AreaConverter &converter, const uint8_t *const from[], const in
                  uint8_t *const to[], const int toPitch[]) {
     sws_scale(converter.scaler.get(), from, fromPitch, 0, converter.height, to, toPitch);
 }
+
+} // namespace tavrel

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tavrel {
+
 struct PictureFormat {
     int width = 0;
     int height = 0;
@@ -75,3 +77,5 @@ bool openAreaConverter(const PictureFormat &from, const PictureFormat &to, AreaC
 
 void convertArea(AreaConverter &converter, const uint8_t *const from[], const int fromPitch[],
                  uint8_t *const to[], const int toPitch[]);
+
+} // namespace tavrel

@@ -4,7 +4,7 @@
 
 #include "runner/video/frame_changes.h"
 #include "runner/video/frame_pool.h"
-#include "test_pictures.h"
+#include "tests/media/test_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@ extern "C" {
 
 #include <string>
 #include <vector>
+
+namespace tavrel {
 
 namespace {
 
@@ -135,3 +137,5 @@ TEST(FrameChanges, FoundAndWrittenBackInEveryFormat) {
 }
 
 } // namespace
+
+} // namespace tavrel
