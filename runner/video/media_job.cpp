@@ -43,7 +43,7 @@ using FrameImagePtr = std::unique_ptr<FrameImage>;
 
 struct Picture {
     FramePtr decoded;
-    FramePtr before;   // converted to BGR, as the filter got it
+    FramePtr before;   // converted to BGR, kept as the filter got it
     FrameImagePtr bgr; // the filter's frame
 };
 
@@ -134,8 +134,7 @@ void convertForFilter(Conversions &conversions, Pipeline &pipeline) {
             pipeline.fail("no memory for a frame");
             break;
         }
-        if (!convertToBgr(conversions.toBgr, *decoded, conversions.orientation, *before, *bgr,
-                          error)) {
+        if (!convertFrame(conversions.toBgr, *decoded, *before, error)) {
             pipeline.fail(error);
             break;
         }
@@ -160,12 +159,14 @@ void printWarnings(Pipeline &pipeline, ProgressLine *progress) {
 }
 
 // The filter's stage, on the calling thread. Returns the pictures filtered.
-uint64_t filterPictures(HostSession &session, Pipeline &pipeline, uint32_t firstSourceFrame,
-                        ProgressLine *progress) {
+uint64_t filterPictures(HostSession &session, const Orientation &orientation, Pipeline &pipeline,
+                        uint32_t firstSourceFrame, ProgressLine *progress) {
     Picture picture;
     uint64_t done = 0;
     for (uint32_t sourceFrame = firstSourceFrame; !pipeline.stop && pipeline.converted.pop(picture);
          ++sourceFrame) {
+        // Copied on this thread, which mostly waits, rather than lengthen a conversion's stage.
+        copyForFilter(*picture.before, orientation, *picture.bgr);
         std::string failure;
         if (!filterFrame(session, *picture.bgr, sourceFrame, failure)) {
             pipeline.fail(failure);
@@ -395,7 +396,8 @@ uint64_t runStages(HostSession &session, const RunnerOptions &options, MediaInpu
     std::thread toFilter(convertForFilter, std::ref(conversions), std::ref(pipeline));
     std::thread fromFilter(convertFromFilter, std::ref(conversions), std::ref(pipeline));
     std::thread encoder(encodePictures, std::ref(output), std::ref(pipeline));
-    const uint64_t done = filterPictures(session, pipeline, options.firstSourceFrame, shown);
+    const uint64_t done =
+        filterPictures(session, conversions.orientation, pipeline, options.firstSourceFrame, shown);
     encoder.join();
     fromFilter.join();
     toFilter.join();

@@ -159,18 +159,12 @@ bool convertFrame(PictureConverter &converter, const AVFrame &from, AVFrame &to,
     return false;
 }
 
-bool convertToBgr(PictureConverter &converter, const AVFrame &picture,
-                  const Orientation &orientation, AVFrame &converted, FrameImage &bgr,
-                  std::string &error) {
-    if (!convertFrame(converter, picture, converted, error))
-        return false;
-    uprightSize(orientation, picture.width, picture.height, bgr.width, bgr.height);
-    bgr.topRowFirst = true;
-    bgr.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
-    turnRowsUpright(orientation, picture.width, picture.height, 0, picture.height,
-                    reinterpret_cast<const uint32_t *>(converted.data[0]),
-                    converted.linesize[0] / 4, bgr);
-    return true;
+void copyForFilter(const AVFrame &bgr, const Orientation &orientation, FrameImage &frame) {
+    uprightSize(orientation, bgr.width, bgr.height, frame.width, frame.height);
+    frame.topRowFirst = true;
+    frame.pixels.resize(static_cast<std::size_t>(bgr.width) * bgr.height);
+    turnRowsUpright(orientation, bgr.width, bgr.height, 0, bgr.height,
+                    reinterpret_cast<const uint32_t *>(bgr.data[0]), bgr.linesize[0] / 4, frame);
 }
 
 bool openAreaConverter(const PictureFormat &from, const PictureFormat &to, AreaConverter &converter,

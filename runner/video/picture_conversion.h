@@ -60,11 +60,9 @@ bool openFrameConverter(const PictureFormat &from, const PictureFormat &to, int 
 bool convertFrame(PictureConverter &converter, const AVFrame &from, AVFrame &to,
                   std::string &error);
 
-// A decoded picture into the filter's frame, top row first, turned as it is shown, by way of
-// converted: the stored picture in BGR, which keeps the frame as it was before the filter.
-bool convertToBgr(PictureConverter &converter, const AVFrame &picture,
-                  const Orientation &orientation, AVFrame &converted, FrameImage &bgr,
-                  std::string &error);
+// The filter's frame from a stored picture converted to BGR: top row first, turned as the
+// picture is shown. The picture stays as it was, to find what the filter changed.
+void copyForFilter(const AVFrame &bgr, const Orientation &orientation, FrameImage &frame);
 
 // The small areas that go back into a picture: on the calling thread, with exact rounding.
 struct AreaConverter {

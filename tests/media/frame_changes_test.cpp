@@ -78,8 +78,8 @@ TEST(FrameChanges, FoundAndWrittenBackInEveryFormat) {
             const FramePtr before = newPicture(AV_PIX_FMT_BGR0, kWidth, kHeight);
             ASSERT_TRUE(before);
             FrameImage frame;
-            ASSERT_TRUE(convertToBgr(toBgr, *picture, Orientation{}, *before, frame, error))
-                << error;
+            ASSERT_TRUE(convertFrame(toBgr, *picture, *before, error)) << error;
+            copyForFilter(*before, Orientation{}, frame);
             const FrameImage unfiltered = frame;
             for (const Change &change : c.changes)
                 frame.at(change.x, change.y) ^= change.flip;

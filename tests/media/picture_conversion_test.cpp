@@ -62,16 +62,15 @@ TEST(PictureConversion, TheSameAtEveryWidthWithAnyNumberOfThreads) {
             FrameImage expected;
             const FramePtr expectedBgr = newFrame(bgrFrames);
             ASSERT_TRUE(expectedBgr);
-            ASSERT_TRUE(convertToBgr(alone, *picture, Orientation{}, *expectedBgr, expected, error))
-                << error;
+            ASSERT_TRUE(convertFrame(alone, *picture, *expectedBgr, error)) << error;
+            copyForFilter(*expectedBgr, Orientation{}, expected);
             ASSERT_EQ(expected.pixels.size(), static_cast<std::size_t>(width) * kHeight);
             for (int run = 0; run < 3; ++run) {
                 FrameImage frame;
                 const FramePtr converted = newFrame(bgrFrames);
                 ASSERT_TRUE(converted);
-                ASSERT_TRUE(
-                    convertToBgr(together, *picture, Orientation{}, *converted, frame, error))
-                    << error;
+                ASSERT_TRUE(convertFrame(together, *picture, *converted, error)) << error;
+                copyForFilter(*converted, Orientation{}, frame);
                 EXPECT_TRUE(frame.pixels == expected.pixels) << "run " << run;
             }
 
