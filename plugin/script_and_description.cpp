@@ -1,6 +1,6 @@
 #include "plugin/script_and_description.h"
 
-#include "compositing/logo_filter_data.h"
+#include "plugin/logo_filter_data.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,5 @@
 #include "runner/video/media_job.h"
 
-#include "runner/cli/settings_advice.h"
 #include "runner/system/interrupt_watch.h"
 #include "runner/system/media_log.h"
 #include "runner/system/pipeline.h"
@@ -433,12 +432,7 @@ bool runJob(HostSession &session, const RunnerOptions &options, Pipeline &pipeli
         endPass(session);
         return false;
     }
-    // The Config line of the filter, when it has one, for the warnings.
-    ConfigSettings settings;
-    std::string notConfig;
-    const bool hasSettings = readConfigLine(filterScriptLine(session), settings, notConfig);
-    if (hasSettings)
-        warn(placementWarning(settings, conversions.uprightWidth, conversions.uprightHeight));
+    tellFramesStart(session, conversions.uprightWidth, conversions.uprightHeight, 0);
     const uint64_t done = runStages(session, options, input, output, conversions, pipeline);
     endPass(session);
     if (pipeline.failure.failed()) {
@@ -448,8 +442,7 @@ bool runJob(HostSession &session, const RunnerOptions &options, Pipeline &pipeli
     }
     if (!finishMediaOutput(output, error))
         return false;
-    if (hasSettings)
-        warn(fadeWindowWarning(settings, options.firstSourceFrame, done));
+    tellFramesDone(session, done);
     return true;
 }
 
