@@ -1,5 +1,6 @@
 #include "runner/frames/filter_frames.h"
 
+#include "runner/host/filter_pass.h"
 #include "runner/system/pipeline.h"
 
 #include <thread>
@@ -93,11 +94,9 @@ bool filterFrames(HostSession &session, FrameStream &stream, uint32_t firstSourc
                     sizeText(stream.rawWidth, stream.rawHeight) + " pixels";
         return error.empty(); // no BMP files: no pass
     }
-    setFrameFormat(session, first.width, first.height);
-    if (!startPass(session)) {
-        error =
-            session.errors.empty() ? "the filter's start callback failed" : session.errors.back();
-        endPass(session);
+    const FilterPass pass(session, first.width, first.height);
+    if (!pass.started) {
+        error = pass.error;
         return false;
     }
     // The count of BMP files is known before the first is filtered.
@@ -116,7 +115,6 @@ bool filterFrames(HostSession &session, FrameStream &stream, uint32_t firstSourc
     reader.join();
     if (progress)
         endProgress(*progress, written, ProgressClock::now());
-    endPass(session);
     error = rotation.failure.message();
     if (error.empty())
         tellFramesDone(session, written);

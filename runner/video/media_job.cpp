@@ -1,5 +1,6 @@
 #include "runner/video/media_job.h"
 
+#include "runner/host/filter_pass.h"
 #include "runner/system/interrupt_watch.h"
 #include "runner/system/media_log.h"
 #include "runner/system/pipeline.h"
@@ -370,15 +371,6 @@ void warn(const std::string &line) {
         std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-bool startFilterPass(HostSession &session, const Conversions &conversions, std::string &error) {
-    setFrameFormat(session, conversions.uprightWidth, conversions.uprightHeight);
-    if (startPass(session))
-        return true;
-    error = session.errors.empty() ? "the filter's start callback failed" : session.errors.back();
-    endPass(session);
-    return false;
-}
-
 // Runs every stage until the input ends or one fails; returns the pictures filtered.
 uint64_t runStages(HostSession &session, const RunnerOptions &options, MediaInput &input,
                    MediaOutput &output, Conversions &conversions, Pipeline &pipeline) {
@@ -420,21 +412,21 @@ bool runJob(HostSession &session, const RunnerOptions &options, Pipeline &pipeli
                          error))
         return false;
     warn(orientationWarning);
-    if (!startFilterPass(session, conversions, error))
+    const FilterPass pass(session, conversions.uprightWidth, conversions.uprightHeight);
+    if (!pass.started) {
+        error = pass.error;
         return false;
+    }
     MediaOutput output;
     std::vector<std::string> warnings;
     const bool opened =
         openMediaOutput(options.mediaOutput, *container, input, encoding, output, warnings, error);
     for (const std::string &warning : warnings)
         std::fprintf(stderr, "%s\n", warning.c_str());
-    if (!opened) {
-        endPass(session);
+    if (!opened)
         return false;
-    }
     tellFramesStart(session, conversions.uprightWidth, conversions.uprightHeight, 0);
     const uint64_t done = runStages(session, options, input, output, conversions, pipeline);
-    endPass(session);
     if (pipeline.failure.failed()) {
         discardMediaOutput(output);
         error = pipeline.failure.message();
