@@ -11,6 +11,7 @@
 #include "runner/host/preview_window.h"
 #include "runner/system/file_system.h"
 #include "runner/system/interrupt_watch.h"
+#include "runner/system/print_line.h"
 
 #ifndef _WIN32
 #include "runner/video/media_job.h"
@@ -36,16 +37,11 @@ int fail(const std::string &message) {
     return 1;
 }
 
-void warn(const std::string &line) {
-    if (!line.empty())
-        std::fprintf(stderr, "%s\n", line.c_str());
-}
-
 // A failure of the run; when the filter's start failed, the runner's line on why follows its own.
 int failRun(const std::optional<ConfigSettings> &settings, const std::string &message) {
     fail(message);
     if (settings)
-        warn(explainStartFailure(message, *settings));
+        printLine(stderr, explainStartFailure(message, *settings));
     return 1;
 }
 
@@ -123,7 +119,7 @@ int driveInstance(HostSession &session, const RunnerOptions &options,
     std::string notConfig;
     if (ConfigSettings read; readConfigLine(filterScriptLine(session), read, notConfig)) {
         settings = read;
-        warn(opacityWarning(read));
+        printLine(stderr, opacityWarning(read));
         session.passWatch = settingsWarnings(read, options.firstSourceFrame, stderr);
     }
     std::FILE *texts = raw ? stderr : stdout; // stdout carries the frames

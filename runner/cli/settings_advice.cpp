@@ -3,6 +3,7 @@
 #include "compositing/fade_schedule.h"
 #include "runner/frames/bmp_file.h"
 #include "runner/frames/image_files.h"
+#include "runner/system/print_line.h"
 
 #include <algorithm>
 #include <memory>
@@ -192,23 +193,19 @@ std::string opacityWarning(const ConfigSettings &settings) {
 }
 
 PassWatch settingsWarnings(const ConfigSettings &settings, uint32_t firstFrame, std::FILE *out) {
-    const auto warn = [out](const std::string &line) {
-        if (!line.empty())
-            std::fprintf(out, "%s\n", line.c_str());
-    };
     // Told at the start when the count of frames is known then, else once all went through.
     const auto fadeTold = std::make_shared<bool>(false);
     PassWatch watch;
     watch.framesStart = [=](int32_t width, int32_t height, uint64_t frameCount) {
-        warn(placementWarning(settings, width, height));
+        printLine(out, placementWarning(settings, width, height));
         if (frameCount > 0) {
-            warn(fadeWindowWarning(settings, firstFrame, frameCount));
+            printLine(out, fadeWindowWarning(settings, firstFrame, frameCount));
             *fadeTold = true;
         }
     };
     watch.framesDone = [=](uint64_t frameCount) {
         if (!*fadeTold)
-            warn(fadeWindowWarning(settings, firstFrame, frameCount));
+            printLine(out, fadeWindowWarning(settings, firstFrame, frameCount));
     };
     return watch;
 }

@@ -4,6 +4,7 @@
 #include "runner/system/interrupt_watch.h"
 #include "runner/system/media_log.h"
 #include "runner/system/pipeline.h"
+#include "runner/system/print_line.h"
 #include "runner/system/progress_line.h"
 #include "runner/video/frame_changes.h"
 #include "runner/video/frame_pool.h"
@@ -366,11 +367,6 @@ bool chooseEncoding(const RunnerOptions &options, const MediaInput &input,
     return true;
 }
 
-void warn(const std::string &line) {
-    if (!line.empty())
-        std::fprintf(stderr, "%s\n", line.c_str());
-}
-
 // Runs every stage until the input ends or one fails; returns the pictures filtered.
 uint64_t runStages(HostSession &session, const RunnerOptions &options, MediaInput &input,
                    MediaOutput &output, Conversions &conversions, Pipeline &pipeline) {
@@ -411,7 +407,7 @@ bool runJob(HostSession &session, const RunnerOptions &options, Pipeline &pipeli
         !openConversions(input, encoding.picture.pixelFormat, conversions, orientationWarning,
                          error))
         return false;
-    warn(orientationWarning);
+    printLine(stderr, orientationWarning);
     const FilterPass pass(session, conversions.uprightWidth, conversions.uprightHeight);
     if (!pass.started) {
         error = pass.error;
