@@ -14,7 +14,7 @@ struct HostSession;
 // is enabled only when there is a frame to show.
 class RunnerPreview : public IFilterPreview {
   public:
-    explicit RunnerPreview(HostSession &session) : session(session) {}
+    explicit RunnerPreview(HostSession &owner) : session(owner) {}
     RunnerPreview(const RunnerPreview &) = delete;
     RunnerPreview &operator=(const RunnerPreview &) = delete;
     ~RunnerPreview();
