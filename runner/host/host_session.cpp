@@ -181,6 +181,16 @@ void endPass(HostSession &session) {
     session.passRunning = false;
 }
 
+void tellFramesStart(HostSession &session, int32_t width, int32_t height, uint64_t frameCount) {
+    if (session.passWatch.framesStart)
+        session.passWatch.framesStart(width, height, frameCount);
+}
+
+void tellFramesDone(HostSession &session, uint64_t frameCount) {
+    if (session.passWatch.framesDone)
+        session.passWatch.framesDone(frameCount);
+}
+
 std::string filterDescription(HostSession &session) {
     if (!session.definition.stringProc)
         return {};
@@ -233,8 +243,9 @@ void renderPreviewFrame(HostSession &session) {
 VFBitmap bitmapOf(FrameImage &frame) {
     VFBitmap bitmap{};
     // The filter walks up the picture from its bottom row: a top-down frame is walked backwards.
-    const std::size_t bottomRow = frame.topRowFirst && frame.height > 0 ? frame.height - 1 : 0;
-    bitmap.data = frame.pixels.data() + bottomRow * frame.width;
+    const std::size_t bottomRow =
+        frame.topRowFirst && frame.height > 0 ? static_cast<std::size_t>(frame.height - 1) : 0;
+    bitmap.data = frame.pixels.data() + bottomRow * static_cast<std::size_t>(frame.width);
     bitmap.depth = 32;
     bitmap.w = frame.width;
     bitmap.h = frame.height;

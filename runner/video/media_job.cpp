@@ -1,9 +1,10 @@
 #include "runner/video/media_job.h"
 
-#include "runner/cli/settings_advice.h"
+#include "runner/host/filter_pass.h"
 #include "runner/system/interrupt_watch.h"
 #include "runner/system/media_log.h"
 #include "runner/system/pipeline.h"
+#include "runner/system/print_line.h"
 #include "runner/system/progress_line.h"
 #include "runner/video/frame_changes.h"
 #include "runner/video/frame_pool.h"
@@ -372,20 +373,6 @@ bool chooseEncoding(const RunnerOptions &options, const MediaInput &input,
     return true;
 }
 
-void warn(const std::string &line) {
-    if (!line.empty())
-        std::fprintf(stderr, "%s\n", line.c_str());
-}
-
-bool startFilterPass(HostSession &session, const Conversions &conversions, std::string &error) {
-    setFrameFormat(session, conversions.uprightWidth, conversions.uprightHeight);
-    if (startPass(session))
-        return true;
-    error = session.errors.empty() ? "the filter's start callback failed" : session.errors.back();
-    endPass(session);
-    return false;
-}
-
 // Runs every stage until the input ends or one fails; returns the pictures filtered.
 uint64_t runStages(HostSession &session, const RunnerOptions &options, MediaInput &input,
                    MediaOutput &output, Conversions &conversions, Pipeline &pipeline) {
@@ -427,27 +414,22 @@ bool runJob(HostSession &session, const RunnerOptions &options, Pipeline &pipeli
         !openConversions(input, encoding.picture.pixelFormat, conversions, orientationWarning,
                          error))
         return false;
-    warn(orientationWarning);
-    if (!startFilterPass(session, conversions, error))
+    printLine(stderr, orientationWarning);
+    const FilterPass pass(session, conversions.uprightWidth, conversions.uprightHeight);
+    if (!pass.started) {
+        error = pass.error;
         return false;
+    }
     MediaOutput output;
     std::vector<std::string> warnings;
     const bool opened =
         openMediaOutput(options.mediaOutput, *container, input, encoding, output, warnings, error);
     for (const std::string &warning : warnings)
         std::fprintf(stderr, "%s\n", warning.c_str());
-    if (!opened) {
-        endPass(session);
+    if (!opened)
         return false;
-    }
-    // The Config line of the filter, when it has one, for the warnings.
-    ConfigSettings settings;
-    std::string notConfig;
-    const bool hasSettings = readConfigLine(filterScriptLine(session), settings, notConfig);
-    if (hasSettings)
-        warn(placementWarning(settings, conversions.uprightWidth, conversions.uprightHeight));
+    tellFramesStart(session, conversions.uprightWidth, conversions.uprightHeight, 0);
     const uint64_t done = runStages(session, options, input, output, conversions, pipeline);
-    endPass(session);
     if (pipeline.failure.failed()) {
         discardMediaOutput(output);
         error = pipeline.failure.message();
@@ -455,8 +437,7 @@ bool runJob(HostSession &session, const RunnerOptions &options, Pipeline &pipeli
     }
     if (!finishMediaOutput(output, error))
         return false;
-    if (hasSettings)
-        warn(fadeWindowWarning(settings, options.firstSourceFrame, done));
+    tellFramesDone(session, done);
     return true;
 }
 
