@@ -1,7 +1,6 @@
 #include "runner/video/picture_conversion.h"
 
 #include "runner/system/media_log.h"
-#include "runner/video/frame_pool.h"
 
 extern "C" {
 #include <libavutil/opt.h>
