@@ -36,7 +36,9 @@ namespace {
 constexpr std::size_t kQueued = 2;
 // More frames than can ever be on their way at once (one in each stage, the queues full).
 constexpr std::size_t kSpareFrames = 8;
-constexpr int kMaxConversionThreads = 8; // swscale's, for each conversion
+// swscale's threads for each conversion: with more, a 1080p frame took longer, the decoder's and
+// the encoder's threads busy beside them.
+constexpr int kMaxConversionThreads = 4;
 // Pictures an encoder that delays its output holds for its look-ahead (libx264's default).
 constexpr uint64_t kLookAheadPictures = 40;
 
