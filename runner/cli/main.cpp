@@ -1,16 +1,16 @@
 // The runner: plays the host for one filter module, from the command line (see runnerUsage).
 
 #include "runner/cli/command_line.h"
-#include "runner/system/file_system.h"
+#include "runner/cli/image_conversion.h"
+#include "runner/cli/named_settings.h"
+#include "runner/cli/settings_advice.h"
 #include "runner/frames/filter_frames.h"
 #include "runner/host/filter_module.h"
 #include "runner/host/host_session.h"
-#include "runner/cli/image_conversion.h"
-#include "runner/system/interrupt_watch.h"
 #include "runner/host/message_box_catcher.h"
-#include "runner/cli/named_settings.h"
 #include "runner/host/preview_window.h"
-#include "runner/cli/settings_advice.h"
+#include "runner/system/file_system.h"
+#include "runner/system/interrupt_watch.h"
 
 #ifndef _WIN32
 #include "runner/video/media_job.h"
@@ -134,7 +134,16 @@ int driveInstance(HostSession &session, const RunnerOptions &options,
 
 #ifndef _WIN32
     if (!options.mediaInput.empty()) {
-        if (!runMediaJob(session, options, error))
+        tavrel::MediaJob job;
+        job.input = options.mediaInput;
+        job.output = options.mediaOutput;
+        job.codec = options.codec;
+        job.codecOptions = options.codecOptions;
+        job.firstSourceFrame = options.firstSourceFrame;
+        job.changeable = tavrel::changeableFrames(filterScriptLine(session));
+        job.quiet = options.quiet;
+        job.reencodeAll = options.reencodeAll;
+        if (!tavrel::runMediaJob(session, job, error))
             return failRun(session, error);
         reportMessageBoxes();
         return 0;

@@ -6,10 +6,10 @@
 // of it is written; a failed or interrupted job removes it and leaves any earlier output as it
 // was.
 
+#include "runner/system/media_log.h"
 #include "runner/video/encoder_choice.h"
 #include "runner/video/media_handles.h"
 #include "runner/video/media_input.h"
-#include "runner/system/media_log.h"
 
 #include <map>
 #include <memory>
@@ -46,6 +46,16 @@ struct MediaOutput {
 bool openMediaOutput(const std::string &path, const AVOutputFormat &container,
                      const MediaInput &input, EncoderChoice &choice, MediaOutput &output,
                      std::vector<std::string> &warnings, std::string &error);
+
+// The same with the input's video stream copied, its codec's parameters those given: the smart
+// job's, which writes its packets itself.
+bool openMediaOutput(const std::string &path, const AVOutputFormat &container,
+                     const MediaInput &input, const AVCodecParameters &video, MediaOutput &output,
+                     std::vector<std::string> &warnings, std::string &error);
+
+// A packet of the video stream, its times in timeBase.
+bool writeVideoPacket(MediaOutput &output, AVPacket &packet, AVRational timeBase,
+                      std::string &error);
 
 // A packet of an input stream other than the video, written as it is.
 bool writeCopiedPacket(MediaOutput &output, const MediaInput &input, AVPacket &packet,
