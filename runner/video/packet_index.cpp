@@ -17,7 +17,7 @@ int64_t shownAt(const IndexedPacket &packet) {
 } // namespace
 
 bool indexPackets(const std::string &path, int streamIndex, const StartCheck &startsDecoding,
-                  PacketIndex &index, std::string &error) {
+                  bool keyFramesOnly, PacketIndex &index, std::string &error) {
     MediaLog log;
     AVFormatContext *opened = avformat_alloc_context();
     if (!opened) {
@@ -59,6 +59,8 @@ bool indexPackets(const std::string &path, int streamIndex, const StartCheck &st
             entry.size = static_cast<uint32_t>(packet->size);
             entry.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
             entry.start = entry.key && startsDecoding(video, *packet);
+            if (keyFramesOnly && !entry.key)
+                return false;
             index.packets.push_back(entry);
         }
         av_packet_unref(packet.get());

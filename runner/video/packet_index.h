@@ -32,8 +32,9 @@ using StartCheck = std::function<bool(const AVCodecParameters &video, const AVPa
 
 // Reads every packet of the file's video stream number streamIndex (its first video stream, as
 // openMediaInput picks it). False with error when the file cannot be read to its end, or its
-// packets have no times to put them in presentation order.
+// packets have no times to put them in presentation order. With keyFramesOnly, the reading
+// stops at the first packet that is not a key frame, and false comes with error empty.
 bool indexPackets(const std::string &path, int streamIndex, const StartCheck &startsDecoding,
-                  PacketIndex &index, std::string &error);
+                  bool keyFramesOnly, PacketIndex &index, std::string &error);
 
 } // namespace tavrel

@@ -15,11 +15,6 @@ std::string formatName(int format) {
     return name ? name : "?";
 }
 
-bool everyPacketIsKey(const PacketIndex &index) {
-    return std::all_of(index.packets.begin(), index.packets.end(),
-                       [](const IndexedPacket &packet) { return packet.key; });
-}
-
 // The input's frames (from 0) that the source frames first to last are; false when none is.
 bool inputFrames(const MediaJob &job, uint64_t &first, uint64_t &last) {
     const ChangeableFrames &frames = job.changeable;
@@ -53,20 +48,18 @@ bool chooseSmartJob(const MediaJob &job, const MediaInput &input, const AVOutput
     }
     const CodecFamily *family = codecFamilyOf(video.codec_id);
     const CodecFamily &keyframes = keyframeFamily();
+    // A codec of no family of its own is cut only where every frame is a key frame.
     std::string error;
     if (!indexPackets(input.path, input.video->index,
-                      family ? family->startsDecoding : keyframes.startsDecoding, smart.index,
-                      error)) {
-        why = input.path + ": " + error;
+                      family ? family->startsDecoding : keyframes.startsDecoding, !family,
+                      smart.index, error)) {
+        why = error.empty() ? std::string("the runner cuts no ") +
+                                  avcodec_get_name(video.codec_id) + " video between its key frames"
+                            : input.path + ": " + error;
         return false;
     }
-    if (!family && everyPacketIsKey(smart.index))
+    if (!family)
         family = &keyframes;
-    if (!family) {
-        why = std::string("the runner cuts no ") + avcodec_get_name(video.codec_id) +
-              " video between its key frames";
-        return false;
-    }
     smart.family = family;
     uint64_t first = 1, last = 0;
     inputFrames(job, first, last);
