@@ -219,16 +219,16 @@ void convertForFilter(Conversions &conversions, Pipeline &pipeline) {
     Picture picture;
     while (!pipeline.stop && pipeline.decoded.pop(picture)) {
         const AVFrame *decoded = picture.decoded.get();
+        if (decoded && (decoded->width != format.width || decoded->height != format.height ||
+                        decoded->format != format.pixelFormat)) {
+            pipeline.fail("frame " + std::to_string(picture.frame) + " is " +
+                          pictureText(decoded->width, decoded->height,
+                                      static_cast<AVPixelFormat>(decoded->format)) +
+                          ", the video began as " +
+                          pictureText(format.width, format.height, format.pixelFormat));
+            break;
+        }
         if (decoded && picture.changeable) {
-            if (decoded->width != format.width || decoded->height != format.height ||
-                decoded->format != format.pixelFormat) {
-                pipeline.fail("frame " + std::to_string(picture.frame) + " is " +
-                              pictureText(decoded->width, decoded->height,
-                                          static_cast<AVPixelFormat>(decoded->format)) +
-                              ", the video began as " +
-                              pictureText(format.width, format.height, format.pixelFormat));
-                break;
-            }
             if (!pipeline.spare.tryPop(picture.bgr))
                 picture.bgr = std::make_unique<FrameImage>();
             convertToBgr(conversions.toBgr, *conversions.pool, *decoded, conversions.orientation,

@@ -68,6 +68,8 @@ TEST_F(SmartJob, ReencodesTheWindowsPacketsAndCopiesEveryOther) {
     };
     const Arguments prores = {"-c:v", "prores_ks", "-profile:v", "hq", "-c:a", "pcm_s16le"};
     const Arguments mjpeg = {"-c:v", "mjpeg", "-q:v", "3", "-c:a", "pcm_s16le"};
+    const Arguments dnxhr = {"-c:v",     "dnxhd",   "-profile:v", "dnxhr_lb",
+                             "-pix_fmt", "yuv422p", "-c:a",       "pcm_s16le"};
     const Arguments ffv1 = {"-c:v", "ffv1", "-level", "3", "-g", "4", "-c:a", "pcm_s16le"};
     const std::vector<Case> cases = {
         {"ProRes 4:2:2 10-bit, a window inside", "smart_prores.mov", prores, 5, 9, 5, 9},
@@ -76,6 +78,7 @@ TEST_F(SmartJob, ReencodesTheWindowsPacketsAndCopiesEveryOther) {
          100},
         {"Motion JPEG, a window to the last frame", "smart_mjpeg.avi", mjpeg, 15, 19, 15, 19},
         {"Motion JPEG, a window past the end", "smart_mjpeg.mov", mjpeg, 17, 30, 17, 19},
+        {"DNxHR LB, a window inside", "smart_dnxhr.mov", dnxhr, 8, 12, 8, 12},
         {"FFV1 in groups of 4, a window inside one", "smart_ffv1.mkv", ffv1, 5, 6, 4, 7},
         {"FFV1 in groups of 4, a window over many", "smart_ffv1_many.mkv", ffv1, 3, 13, 0, 15},
     };
