@@ -1,4 +1,4 @@
-#include "bench_cases.h"
+#include "bench/bench_cases.h"
 
 #include "compositing/fade_schedule.h"
 #include "compositing/logo_alpha.h"
@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <random>
+
+namespace tavrel {
 
 namespace {
 
@@ -41,7 +43,7 @@ struct Scene {
 // fade-in alone, where every frame has a level of its own and so refreshes the logo's alpha.
 void addWindowCases(std::vector<BenchCase> &cases, const std::shared_ptr<Scene> &scene,
                     const RowKernels &kernels, uint32_t opacity, bool useMask) {
-    auto data = std::make_shared<LogoFilterData>();
+    auto data = std::make_shared<LogoState>();
     setLogoDefaults(*data);
     data->x = scene->x;
     data->y = scene->y;
@@ -100,3 +102,5 @@ std::vector<BenchCase> benchCases() {
     }
     return cases;
 }
+
+} // namespace tavrel

@@ -1,10 +1,12 @@
-#include "fade_schedule.h"
+#include "compositing/fade_schedule.h"
 
-#include "logo_alpha.h"
-#include "logo_draw.h"
-#include "round_to_int.h"
+#include "compositing/logo_alpha.h"
+#include "compositing/logo_draw.h"
+#include "compositing/round_to_int.h"
 
-std::optional<uint32_t> fadeLevelAt(const LogoFilterData &data, uint32_t sourceFrame) {
+namespace tavrel {
+
+std::optional<uint32_t> fadeLevelAt(const LogoState &data, uint32_t sourceFrame) {
     // Sums and products wrap modulo 2^32, as the settings' unsigned arithmetic does.
     const uint32_t lastFrame =
         data.startFrame + data.fadeInLength + data.duration + data.fadeOutLength;
@@ -28,7 +30,7 @@ std::optional<uint32_t> fadeLevelAt(const LogoFilterData &data, uint32_t sourceF
     return level & 0xFFu;
 }
 
-void renderLogoFrame(const RowKernels &kernels, LogoFilterData &data, uint32_t sourceFrame,
+void renderLogoFrame(const RowKernels &kernels, LogoState &data, uint32_t sourceFrame,
                      const FrameBuffer &frame) {
     const std::optional<uint32_t> level = fadeLevelAt(data, sourceFrame);
     if (!level)
@@ -51,6 +53,8 @@ void renderLogoFrame(const RowKernels &kernels, LogoFilterData &data, uint32_t s
     }
 }
 
-void renderLogoFrame(LogoFilterData &data, uint32_t sourceFrame, const FrameBuffer &frame) {
+void renderLogoFrame(LogoState &data, uint32_t sourceFrame, const FrameBuffer &frame) {
     renderLogoFrame(selectRowKernels(), data, sourceFrame, frame);
 }
+
+} // namespace tavrel

@@ -10,8 +10,10 @@
 #include <cstddef>
 #include <cstring>
 
-#include "compositing/logo_filter_data.h"
 #include "dialog/dialog_ids.h"
+#include "plugin/logo_filter_data.h"
+
+namespace tavrel {
 
 namespace {
 
@@ -291,3 +293,5 @@ int __cdecl logoConfigProc(FilterActivation *fa, const FilterFunctions *, HWND p
                                             MAKEINTRESOURCEA(IDD_LOGO_CONFIG), parent, logoDlgProc,
                                             reinterpret_cast<LPARAM>(&data)));
 }
+
+} // namespace tavrel

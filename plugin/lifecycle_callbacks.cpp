@@ -3,11 +3,13 @@
 #include "compositing/bitmap_loader.h"
 #include "compositing/fade_schedule.h"
 #include "compositing/logo_alpha.h"
-#include "compositing/logo_filter_data.h"
 #include "platform/platform_services.h"
+#include "plugin/logo_filter_data.h"
 
 #include <cstdint>
 #include <cstdlib>
+
+namespace tavrel {
 
 namespace {
 
@@ -91,3 +93,5 @@ int __cdecl logoRunProc(const FilterActivation *fa, const FilterFunctions *) {
     renderLogoFrame(data, static_cast<uint32_t>(fa->pfsi->lCurrentSourceFrame), frame);
     return 0;
 }
+
+} // namespace tavrel

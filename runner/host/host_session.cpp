@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace tavrel {
+
 namespace {
 
 // Calls into the module with the session marked as the caller; an Except that throws ends here.
@@ -179,6 +181,16 @@ void endPass(HostSession &session) {
     session.passRunning = false;
 }
 
+void tellFramesStart(HostSession &session, int32_t width, int32_t height, uint64_t frameCount) {
+    if (session.passWatch.framesStart)
+        session.passWatch.framesStart(width, height, frameCount);
+}
+
+void tellFramesDone(HostSession &session, uint64_t frameCount) {
+    if (session.passWatch.framesDone)
+        session.passWatch.framesDone(frameCount);
+}
+
 std::string filterDescription(HostSession &session) {
     if (!session.definition.stringProc)
         return {};
@@ -240,3 +252,5 @@ VFBitmap bitmapOf(FrameImage &frame) {
     bitmap.size = bytesOf(frame.width, frame.height);
     return bitmap;
 }
+
+} // namespace tavrel

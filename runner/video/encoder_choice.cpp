@@ -13,6 +13,8 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 
+namespace tavrel {
+
 namespace {
 
 // An encoder, the settings the table gives it (null: none) and the format it gets.
@@ -496,3 +498,5 @@ bool openEncoderAgain(const EncoderChoice &choice, const MediaInput &input,
     encoder.reset();
     return false;
 }
+
+} // namespace tavrel

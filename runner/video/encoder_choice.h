@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrel {
+
 // Frees an encoder. SVT-AV1 never returns from closing an encoder that has had no picture, so
 // that one gets a blank picture and the end of its input first.
 struct EncoderClose {
@@ -45,3 +47,5 @@ bool chooseEncoder(const AVOutputFormat &container, const MediaInput &input,
 bool openEncoderAgain(const EncoderChoice &choice, const MediaInput &input,
                       const AVOutputFormat &container, const std::vector<CodecOption> &more,
                       EncoderPtr &encoder, MediaLog &log, std::string &error);
+
+} // namespace tavrel

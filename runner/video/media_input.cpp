@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace tavrel {
+
 namespace {
 
 int stopRequested(void *stop) {
@@ -452,3 +454,5 @@ bool readMediaInput(MediaInput &input, const MediaInputHandlers &handlers, std::
     }
     return checkEnd(reading, damageAtTheEnd, error) && decodePacket(reading, nullptr, error);
 }
+
+} // namespace tavrel

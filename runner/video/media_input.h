@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+namespace tavrel {
+
 struct MediaInput {
     MediaLog log; // of the file: its demuxer, its reading and parsing
     MediaLog decoderLog;
@@ -57,3 +59,5 @@ struct MediaInputHandlers {
 bool readMediaInput(MediaInput &input, const MediaInputHandlers &handlers, std::string &error);
 
 constexpr int64_t kLongestTimeJump = 10 * 1000000; // in microseconds, AV_TIME_BASE
+
+} // namespace tavrel

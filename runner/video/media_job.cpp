@@ -1,15 +1,12 @@
 #include "runner/video/media_job.h"
 
-#include "runner/video/codec_family.h"
-#include "runner/video/segment_writer.h"
-#include "runner/video/smart_choice.h"
-
-#include "runner/cli/named_settings.h"
-#include "runner/cli/settings_advice.h"
+#include "runner/host/filter_pass.h"
 #include "runner/system/interrupt_watch.h"
 #include "runner/system/media_log.h"
 #include "runner/system/pipeline.h"
+#include "runner/system/print_line.h"
 #include "runner/system/progress_line.h"
+#include "runner/video/codec_family.h"
 #include "runner/video/frame_changes.h"
 #include "runner/video/frame_pool.h"
 #include "runner/video/machine_memory.h"
@@ -17,6 +14,8 @@
 #include "runner/video/media_output.h"
 #include "runner/video/picture_conversion.h"
 #include "runner/video/picture_orientation.h"
+#include "runner/video/segment_writer.h"
+#include "runner/video/smart_choice.h"
 
 extern "C" {
 #include <libavutil/cpu.h>
@@ -494,20 +493,6 @@ bool chooseEncoding(const MediaJob &job, const MediaInput &input, const AVOutput
     return true;
 }
 
-void warn(const std::string &line) {
-    if (!line.empty())
-        std::fprintf(stderr, "%s\n", line.c_str());
-}
-
-bool startFilterPass(HostSession &session, const Conversions &conversions, std::string &error) {
-    setFrameFormat(session, conversions.uprightWidth, conversions.uprightHeight);
-    if (startPass(session))
-        return true;
-    error = session.errors.empty() ? "the filter's start callback failed" : session.errors.back();
-    endPass(session);
-    return false;
-}
-
 // Runs every stage until the input ends or one fails; returns the frames that went through.
 // smart: the smart job's plan, or null for the whole file.
 uint64_t runStages(HostSession &session, const MediaJob &job, MediaInput &input,
@@ -556,15 +541,18 @@ bool runJob(HostSession &session, const MediaJob &job, Pipeline &pipeline, std::
         !openConversions(input, encoding.picture.pixelFormat, conversions, orientationWarning,
                          error))
         return false;
-    warn(orientationWarning);
+    printLine(stderr, orientationWarning);
     SmartJob smart;
     std::string whole;
     const bool isSmart =
         !job.reencodeAll && chooseSmartJob(job, input, *container, encoding, smart, whole);
     if (!whole.empty())
-        warn("runner: note: the whole video is re-encoded: " + whole);
-    if (!startFilterPass(session, conversions, error))
+        printLine(stderr, "runner: note: the whole video is re-encoded: " + whole);
+    const FilterPass pass(session, conversions.uprightWidth, conversions.uprightHeight);
+    if (!pass.started) {
+        error = pass.error;
         return false;
+    }
     MediaOutput output;
     std::vector<std::string> warnings;
     const bool opened =
@@ -573,16 +561,9 @@ bool runJob(HostSession &session, const MediaJob &job, Pipeline &pipeline, std::
                 : openMediaOutput(job.output, *container, input, encoding, output, warnings, error);
     for (const std::string &warning : warnings)
         std::fprintf(stderr, "%s\n", warning.c_str());
-    if (!opened) {
-        endPass(session);
+    if (!opened)
         return false;
-    }
-    // The Config line of the filter, when it has one, for the warnings.
-    ConfigSettings settings;
-    std::string notConfig;
-    const bool hasSettings = readConfigLine(filterScriptLine(session), settings, notConfig);
-    if (hasSettings)
-        warn(placementWarning(settings, conversions.uprightWidth, conversions.uprightHeight));
+    tellFramesStart(session, conversions.uprightWidth, conversions.uprightHeight, 0);
     uint64_t done = 0;
     if (isSmart) {
         const SmartSetup setup{input, *container, encoding, smart.index, smart.segments};
@@ -591,7 +572,6 @@ bool runJob(HostSession &session, const MediaJob &job, Pipeline &pipeline, std::
     } else {
         done = runStages(session, job, input, output, nullptr, nullptr, conversions, pipeline);
     }
-    endPass(session);
     if (pipeline.failure.failed()) {
         discardMediaOutput(output);
         error = pipeline.failure.message();
@@ -599,8 +579,7 @@ bool runJob(HostSession &session, const MediaJob &job, Pipeline &pipeline, std::
     }
     if (!finishMediaOutput(output, error))
         return false;
-    if (hasSettings)
-        warn(fadeWindowWarning(settings, job.firstSourceFrame, done));
+    tellFramesDone(session, done);
     return true;
 }
 

@@ -17,6 +17,8 @@ extern "C" {
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tavrel {
+
 namespace {
 
 std::string systemErrorText(int code) {
@@ -442,3 +444,5 @@ void discardMediaOutput(MediaOutput &output) {
     }
     output.temporaryPath.clear();
 }
+
+} // namespace tavrel

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+namespace tavrel {
+
 // The container that output's extension names; false when it names none, or a folder.
 bool outputContainer(const std::string &path, const AVOutputFormat *&container, std::string &error);
 
@@ -70,3 +72,5 @@ bool finishMediaOutput(MediaOutput &output, std::string &error);
 
 // Removes the temporary file.
 void discardMediaOutput(MediaOutput &output);
+
+} // namespace tavrel

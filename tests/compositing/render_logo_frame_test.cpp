@@ -1,18 +1,20 @@
 #include "compositing/fade_schedule.h"
 #include "compositing/logo_alpha.h"
 
-#include "test_images.h"
+#include "tests/compositing/test_images.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 
+namespace tavrel {
+
 namespace {
 
 // A record with a 2 x 2 logo at the frame's top-left corner, window 10..(10 + 4 + 3 + 4).
 struct Scene {
-    LogoFilterData data{};
+    LogoState data{};
     TestLogo logo{2, 2, bgra(200, 100, 50, 255)};
     TestLogo mask{2, 2};
 
@@ -165,3 +167,5 @@ TEST(RenderLogoFrame, ClippedPartsOfTheLogoFollowTheLevel) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrel {
+
 namespace {
 
 using SmartJob = MediaTest;
@@ -208,3 +210,5 @@ TEST_F(SmartJob, RunsTheWholeFileJobWhereItCannotCutAndSaysWhy) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace tavrel {
 
-using namespace tavrel;
+namespace {
 
 // Packets in decode order: each one's pts, and 'S' where decoding can begin, '.' elsewhere.
 PacketIndex indexOf(const std::vector<int64_t> &pts, const std::string &starts) {
@@ -78,3 +78,5 @@ TEST(SmartPlan, CutsAtTheStartsAroundTheFramesOrSaysWhyNot) {
 }
 
 } // namespace
+
+} // namespace tavrel

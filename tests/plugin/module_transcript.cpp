@@ -5,8 +5,8 @@
 // native build, must write the same transcript (tests/host/modules_agree.sh compares them).
 //   module_transcript MODULE TRANSCRIPT     (natively MODULE is ignored)
 
+#include "runner/cli/filter_module.h"
 #include "runner/frames/bmp_file.h"
-#include "runner/host/filter_module.h"
 #include "runner/host/host_services.h"
 #include "runner/host/host_session.h"
 #include "runner/host/message_box_catcher.h"
@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+namespace tavrel {
 
 namespace {
 
@@ -218,7 +220,7 @@ void frames(HostSession &s) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int runProgram(int argc, char **argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: module_transcript MODULE TRANSCRIPT\n");
         return 2;
@@ -252,4 +254,10 @@ int main(int argc, char **argv) {
     stopCatchingMessageBoxes();
     closeFilterModule();
     return std::fclose(out) == 0 ? 0 : 1;
+}
+
+} // namespace tavrel
+
+int main(int argc, char **argv) {
+    return tavrel::runProgram(argc, argv);
 }

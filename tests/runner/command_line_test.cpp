@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrel {
+
 namespace {
 
 constexpr FilterSource kFile = FilterSource::ModuleFile;
@@ -265,3 +267,5 @@ TEST(CommandLine, TheUsageListsEachOptionOfItsRunnerOnceWithItsDefault) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace tavrel {
 
-using tavrel::ChangeableFrames;
-using tavrel::changeableFrames;
+namespace {
 
 TEST(FilterWindow, HoldsTheFramesTheFilterDrawsAndNoOther) {
     struct Case {
@@ -34,7 +33,7 @@ TEST(FilterWindow, HoldsTheFramesTheFilterDrawsAndNoOther) {
                                  std::to_string(c.fadeOut) + ",\"logo.bmp\",0)";
         const ChangeableFrames frames = changeableFrames(line);
         EXPECT_FALSE(frames.all);
-        LogoFilterData data{};
+        LogoState data{};
         data.opacity = 200;
         data.startFrame = c.start;
         data.fadeInLength = c.fadeIn;
@@ -49,3 +48,5 @@ TEST(FilterWindow, HoldsTheFramesTheFilterDrawsAndNoOther) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -1,4 +1,4 @@
-#include "program_run.h"
+#include "tests/support/program_run.h"
 
 #include <windows.h>
 
@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+namespace tavrel {
 
 namespace {
 
@@ -112,3 +114,5 @@ ProgramRun runProgram(const std::vector<std::string> &command, const std::string
         DeleteFileA(path.c_str());
     return run;
 }
+
+} // namespace tavrel

@@ -1,6 +1,8 @@
-#include "runner/host/filter_module.h"
+#include "runner/cli/filter_module.h"
 
 #include "plugin/module_entry.h"
+
+namespace tavrel {
 
 const FilterSource kFilterSource = FilterSource::LinkedIn;
 
@@ -12,3 +14,5 @@ bool openFilterModule(const std::string &, ModuleEntryPoints &entry, std::string
 }
 
 void closeFilterModule() {}
+
+} // namespace tavrel

@@ -1,6 +1,8 @@
-#include "runner/host/filter_module.h"
+#include "runner/cli/filter_module.h"
 
 #include "runner/host/module_library.h"
+
+namespace tavrel {
 
 const FilterSource kFilterSource = FilterSource::ModuleFile;
 
@@ -18,3 +20,5 @@ bool openFilterModule(const std::string &path, ModuleEntryPoints &entry, std::st
 void closeFilterModule() {
     unloadModuleLibrary(library);
 }
+
+} // namespace tavrel

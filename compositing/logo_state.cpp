@@ -1,6 +1,8 @@
-#include "logo_filter_data.h"
+#include "compositing/logo_state.h"
 
-void setLogoDefaults(LogoFilterData &data) {
+namespace tavrel {
+
+void setLogoDefaults(LogoState &data) {
     data.logoPath[0] = '\0';
     data.maskPath[0] = '\0';
     data.x = 630;
@@ -15,3 +17,5 @@ void setLogoDefaults(LogoFilterData &data) {
     data.logo = LogoImage{0, 0, nullptr};
     data.mask = LogoImage{0, 0, nullptr};
 }
+
+} // namespace tavrel
