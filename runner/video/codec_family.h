@@ -73,7 +73,7 @@ struct CodecFamily {
 // The family of the input's codec; null when the smart job does not know it.
 const CodecFamily *codecFamilyOf(AVCodecID codec);
 
-// The family of ProRes, DNxHD, Motion JPEG, FFV1 and the other lossless codecs, and of any
+// The family of ProRes, DNxHD, Motion JPEG, FFV1 and the other lossless codecs, VP9, and any
 // codec whose every packet is a key frame: each key frame starts decoding afresh.
 const CodecFamily &keyframeFamily();
 
