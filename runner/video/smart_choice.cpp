@@ -62,11 +62,14 @@ bool chooseSmartJob(const MediaJob &job, const MediaInput &input, const AVOutput
     if (!family)
         family = &keyframes;
     smart.family = family;
+    // Source frame numbers that wrap past the last one would make two windows: none is cut.
+    const std::size_t packets = smart.index.packets.size();
+    if (job.firstSourceFrame + uint64_t{packets} > uint64_t{UINT32_MAX} + 1)
+        return false;
     uint64_t first = 0, last = 0;
     inputFrames(job, first, last);
     if (!planSegments(smart.index, first, last, smart.segments, why))
         return false;
-    const std::size_t packets = smart.index.packets.size();
     for (const Segment &segment : smart.segments)
         smart.reencodedFrames += segment.endFrame - segment.firstFrame;
     if (packets > 0 && smart.reencodedFrames == packets) // the window takes in every group
