@@ -101,6 +101,12 @@ bool streamParameters(const SmartSetup &setup, AVCodecParameters &parameters, st
             why = "its frames are not stored in the order they are shown";
             return false;
         }
+    // An empty packet (AVI's repeat of the frame before) gives the decoder no picture.
+    for (const IndexedPacket &packet : setup.index.packets)
+        if (packet.size == 0) {
+            why = "some of its packets are empty, repeats of the frame before";
+            return false;
+        }
     // The segments' packets are decoded with the input's stream header (extradata), which
     // must then be the one their encoder writes.
     SegmentState probe;
