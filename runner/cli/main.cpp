@@ -2,6 +2,7 @@
 
 #include "runner/cli/command_line.h"
 #include "runner/cli/filter_module.h"
+#include "runner/cli/filter_window.h"
 #include "runner/cli/image_conversion.h"
 #include "runner/cli/named_settings.h"
 #include "runner/cli/settings_advice.h"
@@ -131,7 +132,16 @@ int driveInstance(HostSession &session, const RunnerOptions &options,
 
 #ifndef _WIN32
     if (!options.mediaInput.empty()) {
-        if (!runMediaJob(session, options, error))
+        MediaJob job;
+        job.input = options.mediaInput;
+        job.output = options.mediaOutput;
+        job.codec = options.codec;
+        job.codecOptions = options.codecOptions;
+        job.firstSourceFrame = options.firstSourceFrame;
+        job.changeable = changeableFrames(filterScriptLine(session));
+        job.quiet = options.quiet;
+        job.reencodeAll = options.reencodeAll;
+        if (!runMediaJob(session, job, error))
             return failRun(settings, error);
         reportMessageBoxes();
         return 0;

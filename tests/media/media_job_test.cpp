@@ -68,6 +68,12 @@ TEST_F(MediaJob, WritesTheFilterSChangesAndKeepsEveryOtherSampleAsDecoded) {
          kYuv444p10,
          sd,
          {"--x", "7", "--y", "3", "--first-frame", "2"}},
+        {"numbered past the last frame number, the window's first frames after it",
+         {"media_wrap.mkv", 338, 190},
+         {"-c:v", "ffv1", "-pix_fmt", "yuv420p"},
+         kYuv420,
+         sd,
+         {"--x", "60", "--y", "30", "--first-frame", "4294967290"}},
         {"RGB",
          {"media_gbrp.mkv", 338, 190},
          {"-c:v", "ffv1", "-pix_fmt", "gbrp"},
@@ -153,11 +159,14 @@ TEST_F(MediaJob, AFailedRunSaysWhyAndLeavesTheOutputAsItWas) {
                      "-map 0 -frames:v 12 -c:v ffv1 media_clip.mkv "
                      "-map 0 -frames:v 50 -c:v libx264 -movflags +faststart media_whole.mp4 "
                      "-map 0 -frames:v 50 -c:v libx264 media_whole.mkv "
+                     "-map 0 -frames:v 50 -c:v mjpeg media_whole_mjpeg.mkv "
                      "-map 1 -t 0.2 -c:a aac media_audio.mka"));
     ASSERT_EQ(made.exitCode, 0) << made.err;
-    for (const char *format : {"mp4", "mkv"}) {
-        const std::string bytes = contents(std::string("media_whole.") + format);
-        std::ofstream(std::string("media_cut.") + format, std::ios::binary)
+    for (const char *format : {"mp4", "mkv", "_mjpeg.mkv"}) {
+        const std::string bytes =
+            contents(std::string("media_whole") + (format[0] == '_' ? "" : ".") + format);
+        std::ofstream(std::string("media_cut") + (format[0] == '_' ? "" : ".") + format,
+                      std::ios::binary)
             << bytes.substr(0, bytes.size() / 2);
     }
     std::string damaged = contents("media_whole.mp4"); // a stretch of its video overwritten
@@ -211,6 +220,11 @@ TEST_F(MediaJob, AFailedRunSaysWhyAndLeavesTheOutputAsItWas) {
          {"--logo", kLogo, "--x", "10", "--y", "10", "--input", "media_cut.mkv", "--output", kept},
          1,
          "runner: error: media_cut.mkv is cut short: its data ends at "},
+        {"a Motion JPEG file cut short, whose frames before the logo are copied",
+         {"--logo", kLogo, "--x", "10", "--y", "10", "--input", "media_cut_mjpeg.mkv", "--output",
+          kept},
+         1,
+         "runner: error: media_cut_mjpeg.mkv is cut short: its data ends at "},
         {"an mp4 file with corrupt video",
          {"--logo", kLogo, "--x", "10", "--y", "10", "--input", "media_bad.mp4", "--output", kept},
          1,
@@ -291,13 +305,14 @@ TEST_F(MediaJob, AFailedRunSaysWhyAndLeavesTheOutputAsItWas) {
         if (const std::size_t at = err.find(kept); at != std::string::npos)
             err.replace(at, kept.size(), output);
         const ProgramRun run = runProgram(command, "");
+        const std::string said = withoutNotes(run.err);
         EXPECT_EQ(run.exitCode, c.exitCode);
         if (err.back() != '\n')
-            EXPECT_EQ(run.err.substr(0, err.size()), err) << run.err;
+            EXPECT_EQ(said.substr(0, err.size()), err) << run.err;
         else if (c.exitCode == 2) // then where to look
-            EXPECT_EQ(run.err, err + "runner: see --help for the options\n");
+            EXPECT_EQ(said, err + "runner: see --help for the options\n");
         else
-            EXPECT_EQ(run.err, err);
+            EXPECT_EQ(said, err);
         EXPECT_EQ(contents(output), "kept");
         EXPECT_EQ(temporaryFiles(output), std::vector<std::string>{});
     });
