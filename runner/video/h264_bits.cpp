@@ -79,8 +79,7 @@ int32_t readSignedCode(BitReader &reader) {
 
 bool moreData(const BitReader &reader) {
     size_t last = reader.size * 8; // one past the stop bit
-    while (last > reader.position &&
-           !((reader.data[(last - 1) / 8] >> (7 - (last - 1) % 8)) & 1u))
+    while (last > reader.position && !((reader.data[(last - 1) / 8] >> (7 - (last - 1) % 8)) & 1u))
         --last;
     return last > reader.position + 1;
 }

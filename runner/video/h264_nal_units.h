@@ -38,7 +38,6 @@ bool splitNalUnits(const uint8_t *data, size_t size, NalFraming framing,
                    std::vector<NalUnit> &units);
 
 // A unit added to out in that framing. False when its size does not fit the length field.
-bool appendNalUnit(std::vector<uint8_t> &out, const uint8_t *unit, size_t size,
-                   NalFraming framing);
+bool appendNalUnit(std::vector<uint8_t> &out, const uint8_t *unit, size_t size, NalFraming framing);
 
 } // namespace tavrel

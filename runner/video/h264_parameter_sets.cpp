@@ -41,9 +41,9 @@ void skipHrd(BitReader &reader) {
 }
 
 // Sample aspect ratios by aspect_ratio_idc, from 1.
-constexpr int kAspectRatios[16][2] = {{1, 1},   {12, 11}, {10, 11}, {16, 11}, {40, 33}, {24, 11},
-                                      {20, 11}, {32, 11}, {80, 33}, {18, 11}, {15, 11}, {64, 33},
-                                      {160, 99}, {4, 3},  {3, 2},   {2, 1}};
+constexpr int kAspectRatios[16][2] = {{1, 1},    {12, 11}, {10, 11}, {16, 11}, {40, 33}, {24, 11},
+                                      {20, 11},  {32, 11}, {80, 33}, {18, 11}, {15, 11}, {64, 33},
+                                      {160, 99}, {4, 3},   {3, 2},   {2, 1}};
 
 void readVui(BitReader &reader, H264Sps &sps) {
     if (readFlag(reader)) {

@@ -86,7 +86,7 @@ bool rewriteIdrPicId(const NalUnit &unit, const std::vector<H264Sps> &sequenceSe
     }
     if (pps.redundantPictureCount)
         readUnsignedCode(reader);
-    readBits(reader, 2); // no_output_of_prior_pics_flag, long_term_reference_flag
+    readBits(reader, 2);    // no_output_of_prior_pics_flag, long_term_reference_flag
     readSignedCode(reader); // slice_qp_delta
     if (slice.sliceType % 5 == 4)
         readSignedCode(reader); // slice_qs_delta
@@ -96,8 +96,7 @@ bool rewriteIdrPicId(const NalUnit &unit, const std::vector<H264Sps> &sequenceSe
     }
     const size_t headerEnd = reader.position;
     const size_t stop = stopBit(payload);
-    if (reader.failed || (slice.sliceType % 5 != 2 && slice.sliceType % 5 != 4) ||
-        headerEnd > stop)
+    if (reader.failed || (slice.sliceType % 5 != 2 && slice.sliceType % 5 != 4) || headerEnd > stop)
         return false;
 
     BitWriter writer;

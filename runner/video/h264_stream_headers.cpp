@@ -37,8 +37,7 @@ bool readConfigRecord(const uint8_t *data, size_t size, H264StreamHeaders &heade
     if (headers.framing.lengthSize == 3)
         return false;
     size_t position = 6;
-    if (!readSets(data, size, position, data[5] & 0x1F, headers.sequenceSets) ||
-        position >= size)
+    if (!readSets(data, size, position, data[5] & 0x1F, headers.sequenceSets) || position >= size)
         return false;
     const size_t pictureCount = data[position++];
     if (!readSets(data, size, position, pictureCount, headers.pictureSets))
@@ -76,7 +75,10 @@ std::vector<uint8_t> streamHeaderBytes(const H264StreamHeaders &headers) {
                 appendNalUnit(out, set.data(), set.size(), headers.framing);
         return out;
     }
-    out = {1, headers.profile, headers.compatibility, headers.level,
+    out = {1,
+           headers.profile,
+           headers.compatibility,
+           headers.level,
            static_cast<uint8_t>(0xFC | (headers.framing.lengthSize - 1)),
            static_cast<uint8_t>(0xE0 | headers.sequenceSets.size())};
     writeSets(out, headers.sequenceSets);

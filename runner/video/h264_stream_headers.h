@@ -12,7 +12,7 @@
 namespace tavrel {
 
 struct H264StreamHeaders {
-    NalFraming framing; // of the stream's samples
+    NalFraming framing;                                          // of the stream's samples
     std::vector<std::vector<uint8_t>> sequenceSets, pictureSets; // each a whole NAL unit
     // Of an avcC record: its profile, compatibility and level bytes, and what follows the
     // picture sets (the chroma format and bit depths of the high profiles), as they were.

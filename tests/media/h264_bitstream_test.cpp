@@ -18,8 +18,8 @@ using namespace tavrel;
 using Bytes = std::vector<uint8_t>;
 
 TEST(H264Bits, CodesReadBackAsWrittenAmongFixedFields) {
-    const std::vector<uint32_t> values = {0, 1, 2, 3, 6, 7, 254, 255, 65535, 0x7FFFFFFF,
-                                          0xFFFFFFFE};
+    const std::vector<uint32_t> values = {0,   1,   2,     3,          6,         7,
+                                          254, 255, 65535, 0x7FFFFFFF, 0xFFFFFFFE};
     BitWriter writer;
     for (uint32_t value : values) {
         writeUnsignedCode(writer, value);
@@ -106,11 +106,17 @@ TEST(H264NalUnits, SplitInEitherFraming) {
          0,
          {{0x67, 0x42}, {0x68, 0xCE}, {0x65, 0x88}},
          true},
-        {"a unit with an escaped zero run", {0, 0, 1, 0x06, 0, 0, 3, 1}, 0, {{0x06, 0, 0, 3, 1}},
+        {"a unit with an escaped zero run",
+         {0, 0, 1, 0x06, 0, 0, 3, 1},
+         0,
+         {{0x06, 0, 0, 3, 1}},
          true},
         {"no start code", {0x65, 0x88}, 0, {}, true},
-        {"four-byte lengths", {0, 0, 0, 2, 0x67, 0x42, 0, 0, 0, 1, 0x65}, 4,
-         {{0x67, 0x42}, {0x65}}, true},
+        {"four-byte lengths",
+         {0, 0, 0, 2, 0x67, 0x42, 0, 0, 0, 1, 0x65},
+         4,
+         {{0x67, 0x42}, {0x65}},
+         true},
         {"two-byte lengths", {0, 1, 0x09, 0, 2, 0x65, 0x88}, 2, {{0x09}, {0x65, 0x88}}, true},
         {"a length past the end", {0, 0, 0, 3, 0x65, 0x88}, 4, {}, false},
         {"a length field cut short", {0, 1, 0x65, 0}, 2, {{0x65}}, false},
@@ -141,8 +147,8 @@ TEST(H264NalUnits, MadeInEitherFramingSplitBack) {
 
 // An avcC record of the high profile with two sequence sets, one picture set and the chroma
 // format and bit depths after them.
-const Bytes kRecord = {1, 100, 0, 31, 0xFF, 0xE2, 0,    3,    0x67, 100,  0,   0,
-                       2, 0x67, 0xA1, 1, 0, 1, 0x68, 0xFD, 0xF8, 0xF8, 0};
+const Bytes kRecord = {1, 100,  0,    31, 0xFF, 0xE2, 0,    3,    0x67, 100,  0, 0,
+                       2, 0x67, 0xA1, 1,  0,    1,    0x68, 0xFD, 0xF8, 0xF8, 0};
 
 TEST(H264StreamHeaders, RecordsReadAndWrittenAgain) {
     H264StreamHeaders headers;
