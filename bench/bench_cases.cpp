@@ -1,4 +1,4 @@
-#include "bench_cases.h"
+#include "bench/bench_cases.h"
 
 #include "compositing/fade_schedule.h"
 #include "compositing/logo_alpha.h"
@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <random>
+
+namespace tavrel {
 
 namespace {
 
@@ -100,3 +102,5 @@ std::vector<BenchCase> benchCases() {
     }
     return cases;
 }
+
+} // namespace tavrel

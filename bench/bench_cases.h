@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrel {
+
 // One piece of work to time: run() does it once and handles `items` pixels, or frames for the
 // cases that draw frames of the fade window.
 struct BenchCase {
@@ -20,3 +22,5 @@ struct BenchCase {
 
 // Every kernel and the fade window on both scenes, for every runnable kernel set, plain first.
 std::vector<BenchCase> benchCases();
+
+} // namespace tavrel

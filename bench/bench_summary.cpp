@@ -1,4 +1,4 @@
-#include "bench_summary.h"
+#include "bench/bench_summary.h"
 
 #include "compositing/row_kernels.h"
 
@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 #include <string>
+
+namespace tavrel {
 
 namespace {
 
@@ -77,3 +79,5 @@ void printSummary(std::vector<BenchResult> results, std::ostream &out) {
         out << " |\n";
     }
 }
+
+} // namespace tavrel

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "bench_cases.h"
+#include "bench/bench_cases.h"
 
 #include <ostream>
 #include <vector>
+
+namespace tavrel {
 
 struct BenchResult {
     const BenchCase *benchCase; // an element of the vector from benchCases()
@@ -13,3 +15,5 @@ struct BenchResult {
 // A Markdown table, one line per kernel and scene: each kernel set's rate and its speed-up over
 // plain; for the copy, memcpy's rate and how long the fastest set takes against it.
 void printSummary(std::vector<BenchResult> results, std::ostream &out);
+
+} // namespace tavrel

@@ -1,11 +1,13 @@
 // Google Benchmark over every case, then the summary table with the ratios.
-#include "bench_cases.h"
-#include "bench_summary.h"
+#include "bench/bench_cases.h"
+#include "bench/bench_summary.h"
 
 #include <benchmark/benchmark.h>
 
 #include <iostream>
 #include <map>
+
+namespace tavrel {
 
 namespace {
 
@@ -36,7 +38,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int runProgram(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -56,4 +58,10 @@ int main(int argc, char **argv) {
     printSummary(reporter.results(), std::cout);
     benchmark::Shutdown();
     return 0;
+}
+
+} // namespace tavrel
+
+int main(int argc, char **argv) {
+    return tavrel::runProgram(argc, argv);
 }

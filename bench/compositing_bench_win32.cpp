@@ -2,14 +2,16 @@
 //   compositing_bench_win32 [seconds per case, default 1]
 // Each case runs in batches of about a tenth of that time; the cases take turns batch by batch,
 // so that a slow moment of the machine hits all of them alike, and each keeps its best batch.
-#include "bench_cases.h"
-#include "bench_summary.h"
+#include "bench/bench_cases.h"
+#include "bench/bench_summary.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+
+namespace tavrel {
 
 namespace {
 
@@ -31,7 +33,7 @@ long runsPerBatch(const BenchCase &c, double batchSeconds) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int runProgram(int argc, char **argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
     const std::vector<BenchCase> cases = benchCases();
     std::vector<long> runs;
@@ -50,4 +52,10 @@ int main(int argc, char **argv) {
     }
     printSummary(results, std::cout);
     return 0;
+}
+
+} // namespace tavrel
+
+int main(int argc, char **argv) {
+    return tavrel::runProgram(argc, argv);
 }

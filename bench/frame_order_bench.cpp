@@ -14,6 +14,8 @@
 #include <random>
 #include <vector>
 
+namespace tavrel {
+
 namespace {
 
 constexpr int32_t kWidth = 1920, kHeight = 1080, kLogoWidth = 360, kLogoHeight = 120;
@@ -85,7 +87,7 @@ double nanosecondsPerFrame(Scene &scene, void (*way)(Scene &, uint32_t)) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int runProgram(int argc, char **argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     Scene scene;
     double bestNegative = 1e300, bestFlipped = 1e300;
@@ -99,4 +101,10 @@ int main(int argc, char **argv) {
     std::printf("flip and back  %10.0f ns/frame (%.1fx)\n", bestFlipped,
                 bestFlipped / bestNegative);
     return 0;
+}
+
+} // namespace tavrel
+
+int main(int argc, char **argv) {
+    return tavrel::runProgram(argc, argv);
 }

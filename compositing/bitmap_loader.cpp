@@ -1,9 +1,11 @@
-#include "bitmap_loader.h"
+#include "compositing/bitmap_loader.h"
 
 #include "platform/platform_services.h"
 
 #include <cstddef>
 #include <cstdlib>
+
+namespace tavrel {
 
 namespace {
 
@@ -115,3 +117,5 @@ int loadBitmap24(const char *path, LogoImage &image, const char *&formatError) {
     image.pixels = pixels;
     return 1;
 }
+
+} // namespace tavrel

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "logo_filter_data.h"
+#include "compositing/logo_filter_data.h"
+
+namespace tavrel {
 
 // Reads an uncompressed 24-bit BMP file into image: 32-bit pixels (B, G, R, 255), rows bottom-up
 // as in the file, padding dropped, buffer from malloc. Returns 1 when loaded, 0 when not; on 0 the
@@ -8,3 +10,5 @@
 // says so in the words the user is to be shown ("Bitmap Compressed" or "BitCount of Bitmap is
 // not 24 Bit"); for every other failure, and on success, it is null.
 int loadBitmap24(const char *path, LogoImage &image, const char *&formatError);
+
+} // namespace tavrel

@@ -1,8 +1,10 @@
-#include "fade_schedule.h"
+#include "compositing/fade_schedule.h"
 
-#include "logo_alpha.h"
-#include "logo_draw.h"
-#include "round_to_int.h"
+#include "compositing/logo_alpha.h"
+#include "compositing/logo_draw.h"
+#include "compositing/round_to_int.h"
+
+namespace tavrel {
 
 std::optional<uint32_t> fadeLevelAt(const LogoFilterData &data, uint32_t sourceFrame) {
     // Sums and products wrap modulo 2^32, as the settings' unsigned arithmetic does.
@@ -54,3 +56,5 @@ void renderLogoFrame(const RowKernels &kernels, LogoFilterData &data, uint32_t s
 void renderLogoFrame(LogoFilterData &data, uint32_t sourceFrame, const FrameBuffer &frame) {
     renderLogoFrame(selectRowKernels(), data, sourceFrame, frame);
 }
+
+} // namespace tavrel

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "frame_buffer.h"
-#include "logo_filter_data.h"
-#include "row_kernels.h"
+#include "compositing/frame_buffer.h"
+#include "compositing/logo_filter_data.h"
+#include "compositing/row_kernels.h"
 
 #include <cstdint>
 #include <optional>
+
+namespace tavrel {
 
 // The logo's alpha level (0 to 255) in a source frame, or nothing when the frame lies outside the
 // window startFrame .. startFrame + fadeInLength + duration + fadeOutLength.
@@ -18,3 +20,5 @@ void renderLogoFrame(LogoFilterData &data, uint32_t sourceFrame, const FrameBuff
 // The same with a given set of row kernels instead of the selected one.
 void renderLogoFrame(const RowKernels &kernels, LogoFilterData &data, uint32_t sourceFrame,
                      const FrameBuffer &frame);
+
+} // namespace tavrel

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tavrel {
+
 // A borrowed view of one 32-bit frame. pixels is the first row in memory, the bottom row of the
 // picture; pitch is the signed byte distance to the next row up.
 struct FrameBuffer {
@@ -10,3 +12,5 @@ struct FrameBuffer {
     int32_t height;
     int32_t pitch;
 };
+
+} // namespace tavrel

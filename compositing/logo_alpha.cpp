@@ -1,6 +1,8 @@
-#include "logo_alpha.h"
+#include "compositing/logo_alpha.h"
 
 #include <cstddef>
+
+namespace tavrel {
 
 std::size_t pixelCount(const LogoImage &image) {
     if (image.width <= 0 || image.height <= 0 || !image.pixels)
@@ -32,3 +34,5 @@ void setUniformAlpha(LogoImage &image, uint32_t level) {
 void setMaskedAlpha(LogoImage &image, const LogoImage &mask, uint32_t level) {
     setMaskedAlpha(selectRowKernels(), image, mask, level);
 }
+
+} // namespace tavrel

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "logo_filter_data.h"
-#include "row_kernels.h"
+#include "compositing/logo_filter_data.h"
+#include "compositing/row_kernels.h"
+
+namespace tavrel {
 
 // Every alpha byte of the image becomes the low byte of level; colours stay.
 void setUniformAlpha(LogoImage &image, uint32_t level);
@@ -20,3 +22,5 @@ std::size_t pixelCount(const LogoImage &image);
 
 // The mask holds pixels, as many rows and columns as the loaded image.
 bool maskFits(const LogoImage &image, const LogoImage &mask);
+
+} // namespace tavrel

@@ -1,7 +1,9 @@
-#include "logo_draw.h"
+#include "compositing/logo_draw.h"
 
-#include "logo_alpha.h"
-#include "logo_placement.h"
+#include "compositing/logo_alpha.h"
+#include "compositing/logo_placement.h"
+
+namespace tavrel {
 
 namespace {
 
@@ -70,3 +72,5 @@ void copyLogoOpaque(const FrameBuffer &frame, const LogoImage &logo, uint32_t x,
 void blendLogo(const FrameBuffer &frame, const LogoImage &logo, uint32_t x, uint32_t y) {
     blendLogo(selectRowKernels(), frame, logo, x, y);
 }
+
+} // namespace tavrel

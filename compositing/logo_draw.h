@@ -1,10 +1,12 @@
 #pragma once
 
-#include "frame_buffer.h"
-#include "logo_filter_data.h"
-#include "row_kernels.h"
+#include "compositing/frame_buffer.h"
+#include "compositing/logo_filter_data.h"
+#include "compositing/row_kernels.h"
 
 #include <cstdint>
+
+namespace tavrel {
 
 // Copies the logo's pixels, all four bytes, over the frame at the placed position.
 void copyLogoOpaque(const FrameBuffer &frame, const LogoImage &logo, uint32_t x, uint32_t y);
@@ -24,3 +26,5 @@ void blendLogo(const RowKernels &kernels, const FrameBuffer &frame, const LogoIm
 // Nothing changes when the mask does not fit the logo.
 void blendLogoWithAlpha(const RowKernels &kernels, const FrameBuffer &frame, LogoImage &logo,
                         const LogoImage *mask, uint32_t level, uint32_t x, uint32_t y);
+
+} // namespace tavrel

@@ -1,4 +1,6 @@
-#include "logo_filter_data.h"
+#include "compositing/logo_filter_data.h"
+
+namespace tavrel {
 
 void setLogoDefaults(LogoFilterData &data) {
     data.logoPath[0] = '\0';
@@ -15,3 +17,5 @@ void setLogoDefaults(LogoFilterData &data) {
     data.logo = LogoImage{0, 0, nullptr};
     data.mask = LogoImage{0, 0, nullptr};
 }
+
+} // namespace tavrel

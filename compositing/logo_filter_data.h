@@ -6,6 +6,8 @@
 // The host's preview interface; this subsystem only carries the pointer.
 class IFilterPreview;
 
+namespace tavrel {
+
 constexpr std::size_t kPathCapacity = 260; // 259 characters and the terminator
 
 // A loaded bitmap: width x height pixels (B, G, R, alpha), bottom row first, rows without gaps.
@@ -52,3 +54,5 @@ static_assert(offsetof(LogoFilterData, useMask) == 560 && offsetof(LogoFilterDat
 // Writes the defaults of a new instance. frameWidth, frameHeight and preview belong to the
 // parameter and configuration callbacks and stay as they are.
 void setLogoDefaults(LogoFilterData &data);
+
+} // namespace tavrel

@@ -1,6 +1,8 @@
-#include "logo_placement.h"
+#include "compositing/logo_placement.h"
 
 #include <algorithm>
+
+namespace tavrel {
 
 std::optional<LogoPlacement> placeLogo(const FrameBuffer &frame, const LogoImage &logo, uint32_t x,
                                        uint32_t y) {
@@ -37,3 +39,5 @@ std::optional<LogoPlacement> placeLogo(const FrameBuffer &frame, const LogoImage
     placement.rows = static_cast<int32_t>(row1 - row0);
     return placement;
 }
+
+} // namespace tavrel

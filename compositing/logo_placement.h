@@ -1,10 +1,12 @@
 #pragma once
 
-#include "frame_buffer.h"
-#include "logo_filter_data.h"
+#include "compositing/frame_buffer.h"
+#include "compositing/logo_filter_data.h"
 
 #include <cstdint>
 #include <optional>
+
+namespace tavrel {
 
 // The part of the logo that lands inside the frame. Rows count in memory order (bottom row
 // first) for both images; columns from the left.
@@ -29,3 +31,5 @@ inline uint32_t *frameRowAt(const FrameBuffer &frame, int32_t row, int32_t colum
                                         static_cast<std::ptrdiff_t>(row) * frame.pitch) +
            column;
 }
+
+} // namespace tavrel

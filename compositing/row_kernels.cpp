@@ -1,4 +1,4 @@
-#include "row_kernels.h"
+#include "compositing/row_kernels.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -6,6 +6,8 @@
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
 #endif
+
+namespace tavrel {
 
 CpuFeatures cpuFeatures() {
     CpuFeatures cpu{};
@@ -63,3 +65,5 @@ const RowKernels &selectRowKernels() {
     }();
     return chosen;
 }
+
+} // namespace tavrel

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tavrel {
+
 // The inner loops of the compositing, one set per instruction set. Every set gives results
 // bit-exact with the plain one; the drawing and alpha functions take a set so that the tests and
 // benchmarks can compare them, and otherwise use selectRowKernels().
@@ -49,3 +51,5 @@ const RowKernels &chooseRowKernels(const RunnableRowKernels &runnable, const cha
 
 // The set every drawing uses: chosen once, on the first call, from this CPU and TAVREL_KERNELS.
 const RowKernels &selectRowKernels();
+
+} // namespace tavrel

@@ -1,9 +1,11 @@
 // Built with -mavx2 and only ever run after CPUID said yes: include nothing that defines inline
 // functions, or the linker might keep an AVX2 copy of one for every caller. Rows shorter than
 // eight pixels, and the last few pixels of an alpha span, go to the SSE2 kernels.
-#include "row_kernels.h"
+#include "compositing/row_kernels.h"
 
 #include <immintrin.h>
+
+namespace tavrel {
 
 namespace {
 
@@ -164,3 +166,5 @@ void alphaBlendRow(uint32_t *dst, uint32_t *logo, const uint32_t *mask, std::siz
 
 const RowKernels kAvx2RowKernels = {"avx2",           blendRow,        copyRow,
                                     uniformAlphaSpan, maskedAlphaSpan, alphaBlendRow};
+
+} // namespace tavrel

@@ -1,7 +1,9 @@
-#include "row_kernels.h"
+#include "compositing/row_kernels.h"
 
 #include <algorithm>
 #include <cstring>
+
+namespace tavrel {
 
 namespace {
 
@@ -53,3 +55,5 @@ void alphaBlendRow(uint32_t *dst, uint32_t *logo, const uint32_t *mask, std::siz
 
 const RowKernels kPlainRowKernels = {"plain",          blendRow,        copyRow,
                                      uniformAlphaSpan, maskedAlphaSpan, alphaBlendRow};
+
+} // namespace tavrel

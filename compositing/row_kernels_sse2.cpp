@@ -1,8 +1,10 @@
 // Built with -msse2 on 32-bit x86 and only ever run after CPUID said yes: include nothing that
 // defines inline functions, or the linker might keep an SSE2 copy of one for every caller.
-#include "row_kernels.h"
+#include "compositing/row_kernels.h"
 
 #include <emmintrin.h>
+
+namespace tavrel {
 
 namespace {
 
@@ -160,3 +162,5 @@ void alphaBlendRow(uint32_t *dst, uint32_t *logo, const uint32_t *mask, std::siz
 
 const RowKernels kSse2RowKernels = {"sse2",           blendRow,        copyRow,
                                     uniformAlphaSpan, maskedAlphaSpan, alphaBlendRow};
+
+} // namespace tavrel

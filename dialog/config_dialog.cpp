@@ -13,6 +13,8 @@
 #include "compositing/logo_filter_data.h"
 #include "dialog/dialog_ids.h"
 
+namespace tavrel {
+
 namespace {
 
 // The record's address lives in the dialog window's user slot; null until set-up stored it.
@@ -291,3 +293,5 @@ int __cdecl logoConfigProc(FilterActivation *fa, const FilterFunctions *, HWND p
                                             MAKEINTRESOURCEA(IDD_LOGO_CONFIG), parent, logoDlgProc,
                                             reinterpret_cast<LPARAM>(&data)));
 }
+
+} // namespace tavrel

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tavrel {
+
 // What the plug-in needs of the operating system, in types of its own: the bitmap loader and the
 // host binding are written once, and the same code runs on Windows and natively (tests,
 // sanitizers, fuzzer).
@@ -22,3 +24,5 @@ void closeFile(PlatformFile *file);
 
 // Shows an error to the user, captioned "Error", and returns once it has been dismissed.
 void showErrorMessage(const char *text);
+
+} // namespace tavrel

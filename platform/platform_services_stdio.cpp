@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace tavrel {
+
 // Natively there is no message box: the message goes to stderr, after its caption.
 
 namespace {
@@ -45,3 +47,5 @@ void closeFile(PlatformFile *file) {
 void showErrorMessage(const char *text) {
     std::fprintf(stderr, "Error: %s\n", text);
 }
+
+} // namespace tavrel

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+namespace tavrel {
+
 namespace {
 
 HANDLE handleOf(PlatformFile *file) {
@@ -44,3 +46,5 @@ void closeFile(PlatformFile *file) {
 void showErrorMessage(const char *text) {
     MessageBoxA(nullptr, text, "Error", MB_OK);
 }
+
+} // namespace tavrel

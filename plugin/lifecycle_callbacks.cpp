@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace tavrel {
+
 namespace {
 
 LogoFilterData &record(const FilterActivation *fa) {
@@ -91,3 +93,5 @@ int __cdecl logoRunProc(const FilterActivation *fa, const FilterFunctions *) {
     renderLogoFrame(data, static_cast<uint32_t>(fa->pfsi->lCurrentSourceFrame), frame);
     return 0;
 }
+
+} // namespace tavrel

@@ -1,5 +1,7 @@
 #include "plugin/module_entry.h"
 
+namespace tavrel {
+
 namespace {
 
 constexpr int kDefinitionVersion = 8;
@@ -26,16 +28,19 @@ CScriptObject logoScriptObject = {nullptr, logoScriptFunctions, nullptr};
 
 FilterDefinition *logoFilterHandle = nullptr;
 
+} // namespace tavrel
+
 int __cdecl VirtualdubFilterModuleInit2(FilterModule *fm, const FilterFunctions *ff, int &version,
                                         int &compatibleVersion) {
-    logoFilterHandle = ff->addFilter(fm, &logoFilterDefinition, sizeof(FilterDefinition));
-    if (!logoFilterHandle)
+    tavrel::logoFilterHandle =
+        ff->addFilter(fm, &tavrel::logoFilterDefinition, sizeof(FilterDefinition));
+    if (!tavrel::logoFilterHandle)
         return 1;
-    version = kDefinitionVersion;
-    compatibleVersion = kOldestCompatibleVersion;
+    version = tavrel::kDefinitionVersion;
+    compatibleVersion = tavrel::kOldestCompatibleVersion;
     return 0;
 }
 
 void __cdecl VirtualdubFilterModuleDeinit(FilterModule *, const FilterFunctions *ff) {
-    ff->removeFilter(logoFilterHandle);
+    ff->removeFilter(tavrel::logoFilterHandle);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "compositing/logo_filter_data.h"
 #include "abi/host_abi.h"
+#include "compositing/logo_filter_data.h"
 #include "plugin/lifecycle_callbacks.h"
 #include "plugin/script_and_description.h"
+
+namespace tavrel {
 
 // The module's two entry points and the static records they hand to the host, never changed
 // after registration.
@@ -45,6 +47,8 @@ constexpr FilterDefinition logoFilterDefinitionWith(FilterConfigProc configProc)
 
 // The handle the host returned when the filter was registered; null before, and after a refusal.
 extern FilterDefinition *logoFilterHandle;
+
+} // namespace tavrel
 
 extern "C" {
 // Registers the filter with the host: 0 when it took it (versions written back), 1 when not.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace tavrel {
+
 namespace {
 
 // A path of 259 characters, every one escaped, and the terminator.
@@ -87,3 +89,5 @@ const char *fileNamePart(const char *path) {
             name = p + 1;
     return name;
 }
+
+} // namespace tavrel

@@ -2,6 +2,8 @@
 
 #include "abi/host_abi.h"
 
+namespace tavrel {
+
 // The instance's settings as text: the "Config" script line the host stores in its jobs, the
 // script function that replays it, and the description in the host's filter list.
 
@@ -26,3 +28,5 @@ void escapeScriptString(char *destination, const char *source);
 
 // The file name within path: what follows its last colon or backslash, or the whole path.
 const char *fileNamePart(const char *path);
+
+} // namespace tavrel

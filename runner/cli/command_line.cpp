@@ -11,6 +11,8 @@
 #include <functional>
 #include <utility>
 
+namespace tavrel {
+
 namespace {
 
 // The usage's groups, in its order; each heading is followed by its options.
@@ -400,3 +402,5 @@ bool hasWork(const RunnerOptions &options) {
     return options.rawWidth > 0 || !options.inputs.empty() || !options.mediaInput.empty() ||
            options.describe || options.printScript || options.configure;
 }
+
+} // namespace tavrel

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace tavrel {
+
 // Where the runner's filter comes from: a module file named first on the command line (the
 // Windows runner), or the plug-in linked into the runner (the native one, which has no dialog).
 enum class FilterSource { ModuleFile, LinkedIn };
@@ -47,3 +49,5 @@ CommandLine parseCommandLine(int argc, const char *const *argv, FilterSource sou
 // True when the options give the run frames to filter or something to show: without either
 // there is nothing to do.
 bool hasWork(const RunnerOptions &options);
+
+} // namespace tavrel

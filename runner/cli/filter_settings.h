@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace tavrel {
+
 // The filter's settings as the runner knows them, declared once: each is one argument of the
 // filter's script line, Config(x, y, opacity, start, fade-in, duration, fade-out, "logo",
 // use mask[, "mask"]). The named options, the usage, the reading of Config lines and the warnings
@@ -99,3 +101,5 @@ inline const char *valueName(const FilterSetting &setting) {
 inline std::string defaultText(const FilterSetting &setting) {
     return setting.kind == SettingKind::Path ? "none" : std::to_string(setting.defaultValue);
 }
+
+} // namespace tavrel

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
+namespace tavrel {
+
 namespace {
 
 // A BMP of the conversion, written once every one of them is known to have its place.
@@ -200,3 +202,5 @@ bool convertImageSettings(std::vector<NamedSetting> &settings, const std::string
         settings.push_back({kMaskPathArgument, ScriptArgument{true, 0, alphaMask}});
     return true;
 }
+
+} // namespace tavrel

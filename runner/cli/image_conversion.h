@@ -1,11 +1,13 @@
 #pragma once
 
-#include "runner/system/file_system.h"
 #include "runner/cli/named_settings.h"
+#include "runner/system/file_system.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
+
+namespace tavrel {
 
 // Logo and mask images of any kind the runner decodes, made into the BMPs the filter reads, as a
 // user of the host would make them: a 24-bit BMP of the image's colours and, for a logo with an
@@ -23,3 +25,5 @@
 // be written.
 bool convertImageSettings(std::vector<NamedSetting> &settings, const std::string &saveFolder,
                           ScratchFolder &scratch, std::FILE *notes, std::string &error);
+
+} // namespace tavrel

@@ -1,16 +1,16 @@
 // The runner: plays the host for one filter module, from the command line (see runnerUsage).
 
 #include "runner/cli/command_line.h"
-#include "runner/system/file_system.h"
+#include "runner/cli/image_conversion.h"
+#include "runner/cli/named_settings.h"
+#include "runner/cli/settings_advice.h"
 #include "runner/frames/filter_frames.h"
 #include "runner/host/filter_module.h"
 #include "runner/host/host_session.h"
-#include "runner/cli/image_conversion.h"
-#include "runner/system/interrupt_watch.h"
 #include "runner/host/message_box_catcher.h"
-#include "runner/cli/named_settings.h"
 #include "runner/host/preview_window.h"
-#include "runner/cli/settings_advice.h"
+#include "runner/system/file_system.h"
+#include "runner/system/interrupt_watch.h"
 
 #ifndef _WIN32
 #include "runner/video/media_job.h"
@@ -18,6 +18,8 @@
 
 #include <csignal>
 #include <cstdio>
+
+namespace tavrel {
 
 namespace {
 
@@ -160,7 +162,7 @@ int runModule(const ModuleEntryPoints &entry, const RunnerOptions &options,
 
 } // namespace
 
-int main(int argc, char **argv) {
+int runProgram(int argc, char **argv) {
     const InterruptWatch watch;
 #ifdef SIGPIPE
     // A reader gone from the pipe is a failed write, told as any other.
@@ -213,4 +215,10 @@ int main(int argc, char **argv) {
     stopCatchingMessageBoxes();
     closeFilterModule();
     return status;
+}
+
+} // namespace tavrel
+
+int main(int argc, char **argv) {
+    return tavrel::runProgram(argc, argv);
 }

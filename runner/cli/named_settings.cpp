@@ -2,6 +2,8 @@
 
 #include "runner/host/script_line_writer.h"
 
+namespace tavrel {
+
 namespace {
 
 // Of either length, a string where each path goes and a number elsewhere: the line the
@@ -58,3 +60,5 @@ bool readConfigLine(const std::string &line, ConfigSettings &settings, std::stri
     }
     return true;
 }
+
+} // namespace tavrel

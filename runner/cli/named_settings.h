@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrel {
+
 // Settings given by name on the command line, each one argument of the filter's Config line.
 struct NamedSetting {
     std::size_t position;
@@ -20,3 +22,5 @@ bool applyNamedSettings(const std::string &currentLine, const std::vector<NamedS
 
 // The settings of a Config line of either form; the short one has no mask path.
 bool readConfigLine(const std::string &line, ConfigSettings &settings, std::string &error);
+
+} // namespace tavrel

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace tavrel {
+
 namespace {
 
 // Why the loader refused the file of a path setting, the logo or the mask.
@@ -187,3 +189,5 @@ std::string opacityWarning(const ConfigSettings &settings) {
     return "runner: warning: opacity " + std::to_string(settings.opacity) + " draws as " +
            std::to_string(settings.opacity & 0xFFu) + ": the low 8 bits";
 }
+
+} // namespace tavrel

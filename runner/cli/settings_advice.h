@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tavrel {
+
 // What the runner adds to the filter's own messages, which stay as they are: why the files of
 // the settings could not be used, and warnings of settings that will not show as meant. Each is
 // one line for stderr, "runner: ..." without its newline, or empty when there is nothing to say.
@@ -24,3 +26,5 @@ std::string fadeWindowWarning(const ConfigSettings &settings, uint32_t firstFram
 
 // When the opacity is above 255: the filter draws its low 8 bits.
 std::string opacityWarning(const ConfigSettings &settings);
+
+} // namespace tavrel

@@ -1,11 +1,13 @@
 #include "runner/frames/bmp_file.h"
 
-#include "runner/system/file_system.h"
 #include "runner/frames/image_files.h"
+#include "runner/system/file_system.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+namespace tavrel {
 
 namespace {
 
@@ -166,3 +168,5 @@ bool writeBmp(const std::string &path, const FrameImage &frame, int bitsPerPixel
     }
     return true;
 }
+
+} // namespace tavrel

@@ -1,9 +1,11 @@
 #include "runner/frames/filter_frames.h"
 
-#include "runner/system/pipeline.h"
 #include "runner/cli/settings_advice.h"
+#include "runner/system/pipeline.h"
 
 #include <thread>
+
+namespace tavrel {
 
 namespace {
 
@@ -134,3 +136,5 @@ bool filterFrames(HostSession &session, FrameStream &stream, uint32_t firstSourc
         warn(warnings, fadeWindowWarning(settings, firstSourceFrame, written));
     return !rotation.failure.failed();
 }
+
+} // namespace tavrel

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+namespace tavrel {
+
 // One rendering pass over the whole stream: the parameter callback for the first frame's size,
 // start, one run per frame (source frame numbers counting up from firstSourceFrame), each frame
 // written once filtered, end. Once the pass has started, the next frames are read and the last
@@ -19,3 +21,5 @@
 // back into the frame, no frame in its fade window) go to warnings, as soon as they are known.
 bool filterFrames(HostSession &session, FrameStream &stream, uint32_t firstSourceFrame,
                   ProgressLine *progress, std::FILE *warnings, std::string &error);
+
+} // namespace tavrel

@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #endif
 
+namespace tavrel {
+
 namespace {
 
 #ifdef __linux__
@@ -143,3 +145,5 @@ bool writeFilteredFrame(const FrameStream &stream, std::size_t index, const Fram
     }
     return true;
 }
+
+} // namespace tavrel

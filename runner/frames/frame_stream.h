@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrel {
+
 // Where the frames of a run come from and where the filtered frames go: the one place that knows.
 // Either pairs of BMP files, input k filtered into output k (written with 32 bits per pixel, so
 // the fourth byte the filter wrote is kept), or raw video: frames of width x height 32-bit pixels
@@ -47,3 +49,5 @@ bool readPreviewFrame(FrameStream &stream, std::size_t index, FrameImage &frame,
 // may run on two threads at once.
 bool writeFilteredFrame(const FrameStream &stream, std::size_t index, const FrameImage &frame,
                         std::string &error);
+
+} // namespace tavrel

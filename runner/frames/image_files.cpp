@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace tavrel {
+
 namespace {
 
 uint32_t get16(const unsigned char *p) {
@@ -201,3 +203,5 @@ bool imageSizeTaken(const std::string &path, const std::string &kind, int64_t wi
     }
     return true;
 }
+
+} // namespace tavrel

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tavrel {
+
 // Logo and mask images as the runner sees them: the filter's own BMPs, which it passes on as they
 // are, and images of the other kinds common tools write, which it decodes and converts. The
 // decoder is a library kept up and fuzzed by others: natively FFmpeg's image decoders, which the
@@ -38,3 +40,5 @@ bool imageSizeTaken(const std::string &path, const std::string &kind, int64_t wi
 // a document. False with "PATH: cannot decode: REASON", or the message of imageSizeTaken.
 bool decodeImage(const std::string &path, const ImageFileInfo &info, FrameImage &image,
                  bool &hasAlphaChannel, std::string &error);
+
+} // namespace tavrel

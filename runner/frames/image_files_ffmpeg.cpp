@@ -1,8 +1,8 @@
 // Images decoded natively by FFmpeg's decoders: the whole file as one packet, as FFmpeg's own
 // image reader hands it over, and the first picture converted to 8-bit BGRA by swscale.
 
-#include "runner/system/file_system.h"
 #include "runner/frames/image_files.h"
+#include "runner/system/file_system.h"
 #include "runner/system/media_log.h"
 
 extern "C" {
@@ -14,6 +14,8 @@ extern "C" {
 #include <algorithm>
 #include <climits>
 #include <memory>
+
+namespace tavrel {
 
 namespace {
 
@@ -194,3 +196,5 @@ bool decodeImage(const std::string &path, const ImageFileInfo &info, FrameImage 
     }
     return true;
 }
+
+} // namespace tavrel

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <new>
 
+namespace tavrel {
+
 namespace {
 
 template <class T> struct Com {
@@ -151,3 +153,5 @@ bool decodeImage(const std::string &path, const ImageFileInfo &info, FrameImage 
     hasAlphaChannel = hasAlpha(factory.pointer, frame.pointer, format);
     return true;
 }
+
+} // namespace tavrel

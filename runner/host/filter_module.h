@@ -9,8 +9,12 @@
 
 #include <string>
 
+namespace tavrel {
+
 extern const FilterSource kFilterSource;
 
 // path is the module file; the linked-in filter ignores it.
 bool openFilterModule(const std::string &path, ModuleEntryPoints &entry, std::string &error);
 void closeFilterModule();
+
+} // namespace tavrel

@@ -2,6 +2,8 @@
 
 #include "plugin/module_entry.h"
 
+namespace tavrel {
+
 const FilterSource kFilterSource = FilterSource::LinkedIn;
 
 bool openFilterModule(const std::string &, ModuleEntryPoints &entry, std::string &) {
@@ -12,3 +14,5 @@ bool openFilterModule(const std::string &, ModuleEntryPoints &entry, std::string
 }
 
 void closeFilterModule() {}
+
+} // namespace tavrel

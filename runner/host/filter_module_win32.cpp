@@ -2,6 +2,8 @@
 
 #include "runner/host/module_library.h"
 
+namespace tavrel {
+
 const FilterSource kFilterSource = FilterSource::ModuleFile;
 
 namespace {
@@ -18,3 +20,5 @@ bool openFilterModule(const std::string &path, ModuleEntryPoints &entry, std::st
 void closeFilterModule() {
     unloadModuleLibrary(library);
 }
+
+} // namespace tavrel

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrel {
+
 // Frame memory on 64-byte lines. A large block from malloc lies 16 bytes past one, and the
 // kernel's copy of a read into such a buffer runs at a third of its speed on some CPUs. A line
 // more follows the block's end: a frame whose rows are whole lines is then laid out as FFmpeg lays
@@ -65,3 +67,5 @@ struct FrameImage {
         return pixels[static_cast<std::size_t>(row) * width + c];
     }
 };
+
+} // namespace tavrel

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace tavrel {
+
 namespace {
 
 // Per thread: sessions on different threads call into the module at the same time, as the host's
@@ -84,3 +86,5 @@ SessionCall::SessionCall(HostSession &session) : outer(callingSession) {
 SessionCall::~SessionCall() {
     callingSession = outer;
 }
+
+} // namespace tavrel

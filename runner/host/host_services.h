@@ -2,6 +2,8 @@
 
 #include "abi/host_abi.h"
 
+namespace tavrel {
+
 struct HostSession;
 
 // The host's service table. addFilter, removeFilter and Except get no context of their own:
@@ -20,3 +22,5 @@ struct SessionCall {
 
 // Thrown by Except in ExceptMode::Throws, through the module's frames back into the session.
 struct ExceptThrown {};
+
+} // namespace tavrel

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace tavrel {
+
 namespace {
 
 // Calls into the module with the session marked as the caller; an Except that throws ends here.
@@ -240,3 +242,5 @@ VFBitmap bitmapOf(FrameImage &frame) {
     bitmap.size = bytesOf(frame.width, frame.height);
     return bitmap;
 }
+
+} // namespace tavrel

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrel {
+
 // A module's two entry points, from a loaded DLL or linked into the program.
 struct ModuleEntryPoints {
     FilterModuleInitProc init;
@@ -104,3 +106,5 @@ void renderPreviewFrame(HostSession &session);
 
 // The bitmap a callback sees for a frame, one that frameFitsHost.
 VFBitmap bitmapOf(FrameImage &frame);
+
+} // namespace tavrel

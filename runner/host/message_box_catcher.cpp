@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 
+namespace tavrel {
+
 namespace {
 
 // One per thread, as the hook is: each thread that calls into a module catches its own boxes.
@@ -88,3 +90,5 @@ std::vector<CaughtMessageBox> takeCaughtMessageBoxes() {
         catchers.erase(GetCurrentThreadId()); // nothing left to keep for this thread
     return boxes;
 }
+
+} // namespace tavrel

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrel {
+
 struct CaughtMessageBox {
     std::string caption;
     std::string text;
@@ -19,3 +21,5 @@ bool startCatchingMessageBoxes();
 void stopCatchingMessageBoxes();
 // The boxes caught since the last call, in order.
 std::vector<CaughtMessageBox> takeCaughtMessageBoxes();
+
+} // namespace tavrel

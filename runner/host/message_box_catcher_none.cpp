@@ -1,5 +1,7 @@
 #include "runner/host/message_box_catcher.h"
 
+namespace tavrel {
+
 // Natively the plug-in has no windows: its bitmap loader writes its messages to stderr itself.
 
 bool startCatchingMessageBoxes() {
@@ -11,3 +13,5 @@ void stopCatchingMessageBoxes() {}
 std::vector<CaughtMessageBox> takeCaughtMessageBoxes() {
     return {};
 }
+
+} // namespace tavrel

@@ -11,6 +11,8 @@ extern "C" void __register_frame(void *begin);
 extern "C" void __deregister_frame(void *begin);
 #endif
 
+namespace tavrel {
+
 namespace {
 
 #if defined(_WIN64)
@@ -119,3 +121,5 @@ void unloadModuleLibrary(ModuleLibrary &library) {
         FreeLibrary(library.handle);
     library = ModuleLibrary{};
 }
+
+} // namespace tavrel

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace tavrel {
+
 struct ModuleLibrary {
     HMODULE handle = nullptr;
     // 32-bit: the module's .eh_frame, registered with the runner's unwinder. The 64-bit system
@@ -18,3 +20,5 @@ struct ModuleLibrary {
 // module's dialog relies on the host process for.
 bool loadModuleLibrary(const std::string &path, ModuleLibrary &library, std::string &error);
 void unloadModuleLibrary(ModuleLibrary &library);
+
+} // namespace tavrel

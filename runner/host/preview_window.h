@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace tavrel {
+
 class RunnerPreview;
 
 // False, with why, when no window the runner opens could be seen: Wine without an X display runs
@@ -22,3 +24,5 @@ void closePreviewWindow(HWND window);
 
 // The caption of the preview button the host takes charge of: what a press will do.
 void labelPreviewButton(HWND button, bool shown, bool hasFrame);
+
+} // namespace tavrel

@@ -1,5 +1,7 @@
 #include "runner/host/preview_window.h"
 
+namespace tavrel {
+
 bool displayAvailable(std::string &why) {
     why = "the native runner has no display";
     return false;
@@ -14,3 +16,5 @@ void redrawPreviewWindow(HWND) {}
 void closePreviewWindow(HWND) {}
 
 void labelPreviewButton(HWND, bool, bool) {}
+
+} // namespace tavrel

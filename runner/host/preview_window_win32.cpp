@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tavrel {
+
 namespace {
 
 const char kWindowClass[] = "TavrelRunnerPreview";
@@ -226,3 +228,5 @@ void labelPreviewButton(HWND button, bool shown, bool hasFrame) {
     SetWindowTextA(button, shown ? "Hide &preview" : "Show &preview");
     EnableWindow(button, hasFrame);
 }
+
+} // namespace tavrel

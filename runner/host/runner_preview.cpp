@@ -3,6 +3,8 @@
 #include "runner/host/host_session.h"
 #include "runner/host/preview_window.h"
 
+namespace tavrel {
+
 RunnerPreview::~RunnerPreview() {
     closePreviewWindow(window);
 }
@@ -95,3 +97,5 @@ void RunnerPreview::show(HWND parent, bool on) {
     if (buttonCallback)
         buttonCallback(window != nullptr, buttonData);
 }
+
+} // namespace tavrel

@@ -2,6 +2,8 @@
 
 #include "abi/host_abi.h"
 
+namespace tavrel {
+
 struct HostSession;
 
 // The host's preview. It renders the session's preview frame through the filter and, on Windows,
@@ -43,3 +45,5 @@ class RunnerPreview : public IFilterPreview {
     void show(HWND parent, bool on);
     bool sample();
 };
+
+} // namespace tavrel

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+namespace tavrel {
+
 namespace {
 
 struct Cursor {
@@ -106,3 +108,5 @@ bool parseScriptLine(const std::string &line, ScriptCall &call, std::string &err
         return fail(cursor, "the end of the line", error);
     return true;
 }
+
+} // namespace tavrel

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrel {
+
 // One argument of a script call: an integer (32 bits, written signed or unsigned) or a string
 // with its escapes undone.
 struct ScriptArgument {
@@ -22,3 +24,5 @@ struct ScriptCall {
 // `\\` and `\"` stand for a backslash and a double quote; any other backslash is kept as it is.
 // On failure, error says what was expected where.
 bool parseScriptLine(const std::string &line, ScriptCall &call, std::string &error);
+
+} // namespace tavrel

@@ -1,5 +1,7 @@
 #include "runner/host/script_line_writer.h"
 
+namespace tavrel {
+
 namespace {
 
 void appendQuoted(std::string &line, const std::string &text) {
@@ -27,3 +29,5 @@ std::string formatScriptLine(const ScriptCall &call) {
     }
     return line + ")";
 }
+
+} // namespace tavrel

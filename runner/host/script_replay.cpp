@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+namespace tavrel {
+
 namespace {
 
 bool argumentsMatch(const char *argList, const ScriptCall &call) {
@@ -48,3 +50,5 @@ void callScriptFunction(const ScriptFunctionDef &entry, FilterActivation &activa
         reinterpret_cast<void (*)()>(entry.func_ptr)); // stored with a cast, taken back with one
     function(nullptr, &activation, values.data(), static_cast<int>(count));
 }
+
+} // namespace tavrel

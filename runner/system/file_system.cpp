@@ -19,6 +19,8 @@
 #include <unistd.h>
 #endif
 
+namespace tavrel {
+
 namespace {
 
 #ifdef _WIN32
@@ -240,3 +242,5 @@ std::string scratchFile(ScratchFolder &folder, const std::string &name) {
     removeOnInterrupt(path);
     return path;
 }
+
+} // namespace tavrel

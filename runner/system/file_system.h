@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrel {
+
 // The runner's own files and folders, through the C library. A failure names the path and the
 // system's reason in the C library's words ("out/f.bmp: cannot create: No such file or
 // directory"), which are the same natively and under Wine.
@@ -49,3 +51,5 @@ struct ScratchFolder {
 bool createScratchFolder(ScratchFolder &folder, std::string &error);
 // A file of the folder, to be removed with it.
 std::string scratchFile(ScratchFolder &folder, const std::string &name);
+
+} // namespace tavrel

@@ -18,6 +18,8 @@
 #include <thread>
 #endif
 
+namespace tavrel {
+
 namespace {
 
 struct Watch {
@@ -150,3 +152,5 @@ InterruptsHeld::InterruptsHeld() {
 InterruptsHeld::~InterruptsHeld() {
     watch().mutex.unlock();
 }
+
+} // namespace tavrel

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace tavrel {
+
 // The watch over the whole run, made before any other thread: the signals are blocked in every
 // thread and taken by one watching thread (on Windows, by the C runtime's handler), which ends
 // with the watch, so that no thread outlives the run.
@@ -35,3 +37,5 @@ struct InterruptsHeld {
     InterruptsHeld(const InterruptsHeld &) = delete;
     InterruptsHeld &operator=(const InterruptsHeld &) = delete;
 };
+
+} // namespace tavrel

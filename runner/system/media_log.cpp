@@ -13,6 +13,8 @@ extern "C" {
 #include <mutex>
 #include <vector>
 
+namespace tavrel {
+
 namespace {
 
 // One lock for every log: errors are rare, and a message must not land in a log being
@@ -112,3 +114,5 @@ std::string mediaErrorText(MediaLog &log, int code) {
     av_strerror(code, text, sizeof text);
     return text;
 }
+
+} // namespace tavrel

@@ -11,6 +11,8 @@
 struct AVCodecContext;
 struct AVFormatContext;
 
+namespace tavrel {
+
 // The errors logged about one object: those of the codec and file contexts attached to it,
 // wherever they are logged from (a frame-threaded decoder logs from copies of its context, which
 // carry the attachment), and those of other kinds of context (a scaler, a file's I/O, a muxer's
@@ -42,3 +44,5 @@ std::string mediaErrorText(MediaLog &log, int code);
 
 // The error logged since clearLoggedError; empty if none.
 std::string loggedError(MediaLog &log);
+
+} // namespace tavrel

@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+namespace tavrel {
+
 // close() ends the queue: pushes fail from then on, pops return what is left and then fail.
 template <class T> class BoundedQueue {
   public:
@@ -89,3 +91,5 @@ class FirstFailure {
     bool failed_ = false;
     std::string message_;
 };
+
+} // namespace tavrel

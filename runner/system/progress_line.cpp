@@ -6,6 +6,8 @@
 #include <unistd.h>
 #endif
 
+namespace tavrel {
+
 namespace {
 
 std::string clockText(double seconds) {
@@ -105,3 +107,5 @@ void printAboveProgress(ProgressLine &line, const std::string &text) {
     std::fflush(line.out);
     line.lastLength = 0;
 }
+
+} // namespace tavrel

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+namespace tavrel {
+
 // The line on stderr that tells a long run's progress. On a terminal it is rewritten in place
 // (carriage return) at most every kProgressInterval: with a known total, a bar with the frames
 // done of the total, frames per second and the time left; otherwise the frames done and frames
@@ -38,3 +40,5 @@ void abandonProgress(ProgressLine &line);
 // A line of its own (a warning, say) printed where the progress line is, which the next update
 // draws again below it.
 void printAboveProgress(ProgressLine &line, const std::string &text);
+
+} // namespace tavrel

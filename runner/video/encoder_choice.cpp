@@ -1,7 +1,7 @@
 #include "runner/video/encoder_choice.h"
 
-#include "runner/video/frame_changes.h"
 #include "runner/system/media_log.h"
+#include "runner/video/frame_changes.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -12,6 +12,8 @@ extern "C" {
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+namespace tavrel {
 
 namespace {
 
@@ -472,3 +474,5 @@ bool chooseEncoder(const AVOutputFormat &container, const MediaInput &input,
                         firstReason);
     return false;
 }
+
+} // namespace tavrel

@@ -6,15 +6,17 @@
 // has the encoders and their settings). The encoder is opened here, before anything is
 // written, so that a size or an option it does not take is told first.
 
+#include "runner/system/media_log.h"
 #include "runner/video/encoder_table.h"
 #include "runner/video/media_handles.h"
 #include "runner/video/media_input.h"
-#include "runner/system/media_log.h"
 #include "runner/video/picture_conversion.h"
 
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace tavrel {
 
 // Frees an encoder. SVT-AV1 never returns from closing an encoder that has had no picture, so
 // that one gets a blank picture and the end of its input first.
@@ -38,3 +40,5 @@ struct EncoderChoice {
 
 bool chooseEncoder(const AVOutputFormat &container, const MediaInput &input,
                    const EncoderRequest &request, EncoderChoice &choice, std::string &error);
+
+} // namespace tavrel

@@ -7,6 +7,8 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 
+namespace tavrel {
+
 namespace {
 
 // A fixed quantiser, for the encoders that have no constant quality factor.
@@ -174,3 +176,5 @@ uint32_t preferredCodecTag(const AVOutputFormat &container, AVCodecID codec) {
         return 0;
     }
 }
+
+} // namespace tavrel

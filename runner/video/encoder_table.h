@@ -14,6 +14,8 @@ extern "C" {
 #include <utility>
 #include <vector>
 
+namespace tavrel {
+
 using CodecOption = std::pair<std::string, std::string>; // key, value
 
 // FFmpeg's number of a profile of the input's codec, and the value of the encoder's "profile"
@@ -71,3 +73,5 @@ bool keepsFieldOrder(const AVOutputFormat &container);
 // QuickTime and MP4 is avc1, HEVC hvc1 (its parameter sets in the sample description). 0: the
 // container's own.
 uint32_t preferredCodecTag(const AVOutputFormat &container, AVCodecID codec);
+
+} // namespace tavrel

@@ -9,6 +9,8 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 
+namespace tavrel {
+
 namespace {
 
 constexpr uint32_t kColourBytes = 0x00FFFFFF;
@@ -295,3 +297,5 @@ bool writeChanges(ChangeWriter &writer, const FrameImage &filtered, const FrameC
     }
     return true;
 }
+
+} // namespace tavrel

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrel {
+
 // Columns and rows from the top left, right and bottom exclusive.
 struct ChangedArea {
     int32_t left = 0;
@@ -69,3 +71,5 @@ ChangeWriter changeWriterFor(const PictureFormat &format);
 // picture must be writable.
 bool writeChanges(ChangeWriter &writer, const FrameImage &filtered, const FrameChanges &changes,
                   AVFrame &picture, std::string &error);
+
+} // namespace tavrel

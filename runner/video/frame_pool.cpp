@@ -4,6 +4,8 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
+namespace tavrel {
+
 namespace {
 
 constexpr int kLineAlignment = 64; // whole cache lines, the widest vectors of the libraries
@@ -74,3 +76,5 @@ FramePtr newPicture(AVPixelFormat format, int width, int height) {
         return nullptr;
     return picture;
 }
+
+} // namespace tavrel

@@ -8,6 +8,8 @@
 
 #include "runner/video/media_handles.h"
 
+namespace tavrel {
+
 struct FramePool {
     BufferPoolPtr buffers;
     AVPixelFormat format = AV_PIX_FMT_NONE;
@@ -27,3 +29,5 @@ FramePtr copyFrame(FramePool &pool, const AVFrame &picture);
 
 // One picture allocated by FFmpeg itself, its rows on whole cache lines; null without memory.
 FramePtr newPicture(AVPixelFormat format, int width, int height);
+
+} // namespace tavrel

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace tavrel {
+
 uint64_t usableMemory() {
     const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
     uint64_t usable = pages > 0 && pageSize > 0
@@ -28,3 +30,5 @@ std::string memoryText(uint64_t bytes) {
         std::snprintf(text, sizeof text, "%.0f MB", megabytes);
     return text;
 }
+
+} // namespace tavrel

@@ -11,6 +11,8 @@ extern "C" {
 
 #include <memory>
 
+namespace tavrel {
+
 struct FrameFree {
     void operator()(AVFrame *frame) const { av_frame_free(&frame); }
 };
@@ -44,3 +46,5 @@ using InputPtr = std::unique_ptr<AVFormatContext, InputClose>;
 using OutputPtr = std::unique_ptr<AVFormatContext, OutputFree>;
 using ScalerPtr = std::unique_ptr<SwsContext, ScalerFree>;
 using BufferPoolPtr = std::unique_ptr<AVBufferPool, BufferPoolFree>; // buffers outlive it
+
+} // namespace tavrel

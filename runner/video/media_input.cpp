@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace tavrel {
+
 namespace {
 
 int stopRequested(void *stop) {
@@ -436,3 +438,5 @@ bool readMediaInput(MediaInput &input, const MediaInputHandlers &handlers, std::
     }
     return checkEnd(reading, damageAtTheEnd, error) && decodePacket(reading, nullptr, error);
 }
+
+} // namespace tavrel

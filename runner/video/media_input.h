@@ -3,13 +3,15 @@
 // The file a media job reads: its first video stream decoded, every other stream's packets as
 // they are, and the checks that tell a file cut short from one that ends.
 
-#include "runner/video/media_handles.h"
 #include "runner/system/media_log.h"
+#include "runner/video/media_handles.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+namespace tavrel {
 
 struct MediaInput {
     MediaLog log; // of the file: its demuxer, its reading and parsing
@@ -49,3 +51,5 @@ struct MediaInputHandlers {
 bool readMediaInput(MediaInput &input, const MediaInputHandlers &handlers, std::string &error);
 
 constexpr int64_t kLongestTimeJump = 10 * 1000000; // in microseconds, AV_TIME_BASE
+
+} // namespace tavrel

@@ -1,17 +1,17 @@
 #include "runner/video/media_job.h"
 
+#include "runner/cli/settings_advice.h"
+#include "runner/system/interrupt_watch.h"
+#include "runner/system/media_log.h"
+#include "runner/system/pipeline.h"
+#include "runner/system/progress_line.h"
 #include "runner/video/frame_changes.h"
 #include "runner/video/frame_pool.h"
-#include "runner/system/interrupt_watch.h"
 #include "runner/video/machine_memory.h"
 #include "runner/video/media_input.h"
-#include "runner/system/media_log.h"
 #include "runner/video/media_output.h"
 #include "runner/video/picture_conversion.h"
 #include "runner/video/picture_orientation.h"
-#include "runner/system/pipeline.h"
-#include "runner/system/progress_line.h"
-#include "runner/cli/settings_advice.h"
 
 extern "C" {
 #include <libavutil/cpu.h>
@@ -26,6 +26,8 @@ extern "C" {
 #include <cstring>
 #include <memory>
 #include <thread>
+
+namespace tavrel {
 
 namespace {
 
@@ -459,3 +461,5 @@ bool runMediaJob(HostSession &session, const RunnerOptions &options, std::string
     Pipeline pipeline;
     return runJob(session, options, pipeline, error);
 }
+
+} // namespace tavrel

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace tavrel {
+
 // A video file filtered into another in one process: the input decoded, each picture converted
 // to the filter's 32-bit frame, filtered on the calling thread in source order, what the filter
 // changed converted back into the decoded picture (frames it left alone go on as decoded), then
@@ -12,3 +14,5 @@
 // with bounded queues between them, so memory stays flat however long the video is. False with
 // error when the job failed; the output is then left as it was.
 bool runMediaJob(HostSession &session, const RunnerOptions &options, std::string &error);
+
+} // namespace tavrel

@@ -16,6 +16,8 @@ extern "C" {
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tavrel {
+
 namespace {
 
 std::string systemErrorText(int code) {
@@ -390,3 +392,5 @@ void discardMediaOutput(MediaOutput &output) {
     }
     output.temporaryPath.clear();
 }
+
+} // namespace tavrel

@@ -6,10 +6,10 @@
 // of it is written; a failed or interrupted job removes it and leaves any earlier output as it
 // was.
 
+#include "runner/system/media_log.h"
 #include "runner/video/encoder_choice.h"
 #include "runner/video/media_handles.h"
 #include "runner/video/media_input.h"
-#include "runner/system/media_log.h"
 
 #include <map>
 #include <memory>
@@ -17,6 +17,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace tavrel {
 
 // The container that output's extension names; false when it names none, or a folder.
 bool outputContainer(const std::string &path, const AVOutputFormat *&container, std::string &error);
@@ -60,3 +62,5 @@ bool finishMediaOutput(MediaOutput &output, std::string &error);
 
 // Removes the temporary file.
 void discardMediaOutput(MediaOutput &output);
+
+} // namespace tavrel

@@ -1,7 +1,7 @@
 #include "runner/video/picture_conversion.h"
 
-#include "runner/video/frame_pool.h"
 #include "runner/system/media_log.h"
+#include "runner/video/frame_pool.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +12,8 @@ extern "C" {
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
+
+namespace tavrel {
 
 namespace {
 
@@ -262,3 +264,5 @@ void convertArea(AreaConverter &converter, const uint8_t *const from[], const in
                  uint8_t *const to[], const int toPitch[]) {
     sws_scale(converter.scaler.get(), from, fromPitch, 0, converter.height, to, toPitch);
 }
+
+} // namespace tavrel

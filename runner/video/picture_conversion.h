@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrel {
+
 struct PictureFormat {
     int width = 0;
     int height = 0;
@@ -96,3 +98,5 @@ bool openAreaConverter(const PictureFormat &from, const PictureFormat &to, AreaC
 
 void convertArea(AreaConverter &converter, const uint8_t *const from[], const int fromPitch[],
                  uint8_t *const to[], const int toPitch[]);
+
+} // namespace tavrel

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace tavrel {
+
 namespace {
 
 // Where stored pixel (p, q) lies in the upright frame: at origin + p * alongRow + q * alongColumn.
@@ -93,3 +95,5 @@ void turnRowsBack(const Orientation &orientation, const FrameImage &upright, int
                      to[static_cast<std::ptrdiff_t>(q) * width + p] = from[at];
                  });
 }
+
+} // namespace tavrel

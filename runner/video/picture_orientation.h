@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tavrel {
+
 // Stored pixel (p, q) is shown at (q, p) when transposed, then mirrored left to right and top to
 // bottom as flipped; the shown picture is height x width when transposed.
 struct Orientation {
@@ -34,3 +36,5 @@ void turnRowsUpright(const Orientation &orientation, int32_t storedWidth, int32_
 // first, storedWidth x storedHeight, its pixels allocated).
 void turnRowsBack(const Orientation &orientation, const FrameImage &upright, int32_t first,
                   int32_t rows, FrameImage &stored);
+
+} // namespace tavrel

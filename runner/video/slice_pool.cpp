@@ -1,5 +1,7 @@
 #include "runner/video/slice_pool.h"
 
+namespace tavrel {
+
 SlicePool::SlicePool(int threads) {
     for (int k = 0; k < threads; ++k)
         workers_.emplace_back([this] {
@@ -50,3 +52,5 @@ void SlicePool::run(int count, const std::function<void(int)> &slice) {
         if (!runOne(lock, &job)) // the rest are under way on the pool's threads
             job.done.wait(lock, [&] { return job.remaining == 0; });
 }
+
+} // namespace tavrel

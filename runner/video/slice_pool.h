@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace tavrel {
+
 class SlicePool {
   public:
     explicit SlicePool(int threads);
@@ -45,3 +47,5 @@ class SlicePool {
     bool ending_ = false;
     std::vector<std::thread> workers_;
 };
+
+} // namespace tavrel

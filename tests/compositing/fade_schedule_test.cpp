@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace tavrel {
+
 namespace {
 
 constexpr int kOutside = -1;
@@ -95,3 +97,5 @@ TEST(RoundToInt, HalfGoesUp) {
 }
 
 } // namespace
+
+} // namespace tavrel

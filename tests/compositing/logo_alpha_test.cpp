@@ -1,8 +1,10 @@
 #include "compositing/logo_alpha.h"
 
-#include "test_images.h"
+#include "tests/compositing/test_images.h"
 
 #include <gtest/gtest.h>
+
+namespace tavrel {
 
 namespace {
 
@@ -68,3 +70,5 @@ TEST(LogoAlpha, EmptyImageIsLeftAlone) {
 }
 
 } // namespace
+
+} // namespace tavrel

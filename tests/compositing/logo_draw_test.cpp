@@ -2,9 +2,11 @@
 #include "compositing/logo_placement.h"
 #include "compositing/round_to_int.h"
 
-#include "test_images.h"
+#include "tests/compositing/test_images.h"
 
 #include <gtest/gtest.h>
+
+namespace tavrel {
 
 namespace {
 
@@ -157,3 +159,5 @@ TEST(Copy, CarriesTheLogoAlphaIntoTheFourthByte) {
 }
 
 } // namespace
+
+} // namespace tavrel

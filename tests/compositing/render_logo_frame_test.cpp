@@ -1,12 +1,14 @@
 #include "compositing/fade_schedule.h"
 #include "compositing/logo_alpha.h"
 
-#include "test_images.h"
+#include "tests/compositing/test_images.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+
+namespace tavrel {
 
 namespace {
 
@@ -165,3 +167,5 @@ TEST(RenderLogoFrame, ClippedPartsOfTheLogoFollowTheLevel) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -2,7 +2,7 @@
 #include "compositing/logo_draw.h"
 #include "compositing/row_kernels.h"
 
-#include "test_images.h"
+#include "tests/compositing/test_images.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+namespace tavrel {
 
 namespace {
 
@@ -307,3 +309,5 @@ TEST(AlphaAndBlendInOnePass, EqualsTheRefreshThenTheBlend) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tavrel {
+
 // A logo whose pixel storage the test owns.
 struct TestLogo {
     std::vector<uint32_t> pixels;
@@ -68,3 +70,5 @@ struct TestFrame {
 inline uint32_t bgra(uint32_t b, uint32_t g, uint32_t r, uint32_t a) {
     return b | (g << 8) | (r << 16) | (a << 24);
 }
+
+} // namespace tavrel

@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include "dialog/dialog_ids.h"
-#include "plugin_test.h"
 #include "runner/frames/bmp_file.h"
 #include "runner/host/host_session.h"
 #include "runner/host/message_box_catcher.h"
@@ -25,6 +24,9 @@
 #include "tests/dialog/dialog_steps.h"
 #include "tests/dialog/recording_preview.h"
 #include "tests/dialog/window_capture.h"
+#include "tests/support/plugin_test.h"
+
+namespace tavrel {
 
 namespace {
 
@@ -547,3 +549,5 @@ TEST_F(ConfigDialog, IsDrawnOnTheScreen) {
 }
 
 } // namespace
+
+} // namespace tavrel

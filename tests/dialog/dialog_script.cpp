@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tavrel {
+
 namespace {
 
 constexpr UINT kTickMs = 10;
@@ -103,3 +105,5 @@ int runConfigDialog(const std::function<int()> &configure, std::vector<Step> ste
     script = nullptr;
     return result;
 }
+
+} // namespace tavrel

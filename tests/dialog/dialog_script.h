@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+namespace tavrel {
+
 // Runs the configuration dialog and drives it from inside its own modal loop: a thread timer
 // runs one step per tick once the dialog is up. A step that opens a nested modal window (the
 // open-file dialog) keeps running while the following steps deal with that window. Nothing waits on
@@ -25,3 +27,5 @@ int runConfigDialog(const std::function<int()> &configure, std::vector<Step> ste
 
 // The open-file dialog the thread has open, or null.
 HWND findFileDialog();
+
+} // namespace tavrel

@@ -7,6 +7,8 @@
 
 #include "dialog/dialog_ids.h"
 
+namespace tavrel {
+
 namespace {
 
 std::string textOf(HWND window) {
@@ -223,3 +225,5 @@ Step expectTrackbar(int minimum, int maximum, int position) {
         EXPECT_EQ(SendMessageA(trackbar, TBM_GETPOS, 0, 0), position);
     };
 }
+
+} // namespace tavrel

@@ -5,6 +5,8 @@
 
 #include "tests/dialog/dialog_script.h"
 
+namespace tavrel {
+
 // Steps of a dialog script: what a user does, and what the dialog is to show at that point.
 // Control ids are those of dialog/dialog_ids.h.
 
@@ -38,3 +40,5 @@ Step expectChecked(int id, bool checked);
 Step expectFocus(int id);
 Step expectUpDownRange(int id, int lower, int upper);
 Step expectTrackbar(int minimum, int maximum, int position);
+
+} // namespace tavrel

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "dialog/dialog_ids.h"
-#include "plugin_test.h"
+#include "tests/support/plugin_test.h"
+
+namespace tavrel {
 
 namespace {
 
@@ -173,3 +175,5 @@ TEST_F(DialogTemplate, MatchesItsTableByteForByte) {
 }
 
 } // namespace
+
+} // namespace tavrel

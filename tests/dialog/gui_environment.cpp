@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tavrel {
+
 namespace {
 
 const char kDesktopSizes[] = "Software\\Wine\\Explorer\\Desktops";
@@ -41,3 +43,5 @@ class GuiEnvironment : public ::testing::Environment {
 const auto *const registered = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 } // namespace
+
+} // namespace tavrel

@@ -12,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include "dialog/dialog_ids.h"
-#include "plugin_test.h"
 #include "runner/frames/bmp_file.h"
 #include "runner/host/host_session.h"
 #include "tests/dialog/dialog_script.h"
 #include "tests/dialog/dialog_steps.h"
 #include "tests/dialog/window_capture.h"
+#include "tests/support/plugin_test.h"
+
+namespace tavrel {
 
 namespace {
 
@@ -255,3 +257,5 @@ TEST_F(PreviewWindow, WithoutAFrameItsButtonIsDisabled) {
 }
 
 } // namespace
+
+} // namespace tavrel

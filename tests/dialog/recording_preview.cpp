@@ -1,5 +1,7 @@
 #include "tests/dialog/recording_preview.h"
 
+namespace tavrel {
+
 namespace {
 
 // Names a window by what it is to the dialog: the dialog itself or one of its controls.
@@ -65,3 +67,5 @@ long RecordingPreview::SampleFrames() {
     note("SampleFrames");
     return 0;
 }
+
+} // namespace tavrel

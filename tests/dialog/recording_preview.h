@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "compositing/logo_filter_data.h"
 #include "abi/host_abi.h"
+#include "compositing/logo_filter_data.h"
+
+namespace tavrel {
 
 // A host preview that does nothing but note every call, in order, with a copy of the record as it
 // stood at that moment.
@@ -39,3 +41,5 @@ class RecordingPreview : public IFilterPreview {
     const LogoFilterData &record_;
     std::vector<Call> calls_;
 };
+
+} // namespace tavrel

@@ -1,5 +1,7 @@
 #include "tests/dialog/window_capture.h"
 
+namespace tavrel {
+
 FrameImage captureWindow(HWND window) {
     RECT r;
     GetWindowRect(window, &r);
@@ -44,3 +46,5 @@ FrameImage captureScreen(const RECT &r) {
     ReleaseDC(nullptr, screen);
     return capture;
 }
+
+} // namespace tavrel

@@ -5,10 +5,12 @@
 // as an opcode byte (modulo the number of calls), the instance (bit 0) and the call's operands,
 // little-endian. The seed writer lays calls out with the same fields.
 
-#include "fuzz_bytes.h"
+#include "tests/fuzz/fuzz_bytes.h"
 
 #include <cstdint>
 #include <string>
+
+namespace tavrel {
 
 enum class Call : uint8_t {
     Init,       // a new instance block, 0xCD in every byte, then the init callback
@@ -84,3 +86,5 @@ struct CallWriter {
         out.u16(length);
     }
 };
+
+} // namespace tavrel

@@ -4,13 +4,13 @@
 // into short buffers), through the runner's host session on the plug-in linked in. After every
 // call each instance's settings record must be sound, and a call on one instance must leave the
 // other's record alone.
-#include "call_sequence.h"
 #include "compositing/logo_filter_data.h"
-#include "fuzz_check.h"
 #include "plugin/module_entry.h"
 #include "runner/frames/bmp_file.h"
 #include "runner/host/host_services.h"
 #include "runner/host/host_session.h"
+#include "tests/fuzz/call_sequence.h"
+#include "tests/fuzz/fuzz_check.h"
 
 #include <sanitizer/allocator_interface.h>
 #include <unistd.h>
@@ -22,6 +22,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace tavrel {
 
 namespace {
 
@@ -300,12 +302,7 @@ const ModuleEntryPoints kLinkedIn{VirtualdubFilterModuleInit2, VirtualdubFilterM
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    writeBitmaps();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
+int fuzzOneInput(const uint8_t *data, std::size_t size) {
     ByteReader in{data, size};
     const uint8_t throws = in.u8();
     Slot slots[2];
@@ -336,4 +333,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
             endPass(*slot.session);
     unregisterFilter(*slots[0].session);
     return 0;
+}
+
+} // namespace tavrel
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    tavrel::writeBitmaps();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
+    return tavrel::fuzzOneInput(data, size);
 }

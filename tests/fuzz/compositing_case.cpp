@@ -1,6 +1,8 @@
-#include "compositing_case.h"
+#include "tests/fuzz/compositing_case.h"
 
-#include "fuzz_bytes.h"
+#include "tests/fuzz/fuzz_bytes.h"
+
+namespace tavrel {
 
 namespace {
 
@@ -47,3 +49,5 @@ std::string encodeCompositingCase(const CompositingCase &c) {
     out.u32(c.seed);
     return out.bytes;
 }
+
+} // namespace tavrel

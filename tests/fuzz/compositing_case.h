@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tavrel {
+
 // One input of the compositing fuzzer: a frame and a logo of any small size, placed anywhere.
 struct CompositingCase {
     int32_t frameWidth;  // 1 to 200
@@ -21,3 +23,5 @@ struct CompositingCase {
 
 CompositingCase decodeCompositingCase(const uint8_t *data, std::size_t size);
 std::string encodeCompositingCase(const CompositingCase &c);
+
+} // namespace tavrel

@@ -6,14 +6,16 @@
 #include "compositing/logo_alpha.h"
 #include "compositing/logo_draw.h"
 #include "compositing/row_kernels.h"
-#include "compositing_case.h"
-#include "fuzz_check.h"
-#include "placement_model.h"
+#include "tests/fuzz/compositing_case.h"
+#include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/placement_model.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+namespace tavrel {
 
 namespace {
 
@@ -146,7 +148,7 @@ Results runSet(const RowKernels &kernels, const CompositingCase &c, const FrameL
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+int fuzzOneInput(const uint8_t *data, std::size_t size) {
     const CompositingCase c = decodeCompositingCase(data, size);
     const FrameLayout layout{c.frameWidth, c.frameHeight, c.frameWidth + c.padding, c.topDown};
     uint32_t state = c.seed | 1;
@@ -186,4 +188,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
               "every set does the one pass as the plain set");
     }
     return 0;
+}
+
+} // namespace tavrel
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
+    return tavrel::fuzzOneInput(data, size);
 }

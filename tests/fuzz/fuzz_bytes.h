@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tavrel {
+
 // Little-endian fields read from a fuzzer's input; bytes past its end read as 0, so every input
 // decodes to some case and the seed writer lays cases out with the same fields.
 struct ByteReader {
@@ -41,3 +43,5 @@ struct ByteWriter {
     }
     void text(const std::string &value) { bytes += value; }
 };
+
+} // namespace tavrel

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace tavrel {
+
 // A broken property: libFuzzer keeps the input that got here as a crash.
 inline void check(bool holds, const char *property) {
     if (holds)
@@ -10,3 +12,5 @@ inline void check(bool holds, const char *property) {
     std::fprintf(stderr, "broken: %s\n", property);
     std::abort();
 }
+
+} // namespace tavrel

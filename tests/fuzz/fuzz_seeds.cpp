@@ -1,14 +1,16 @@
 // Writes the seed corpus of one fuzzer into a folder:
 //   fuzz_seeds script|parser|compositing|calls FOLDER
-#include "call_sequence.h"
-#include "compositing_case.h"
-#include "script_case.h"
+#include "tests/fuzz/call_sequence.h"
+#include "tests/fuzz/compositing_case.h"
+#include "tests/fuzz/script_case.h"
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
+
+namespace tavrel {
 
 namespace {
 
@@ -151,7 +153,7 @@ std::vector<std::string> callSeeds() {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int runProgram(int argc, char **argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: fuzz_seeds script|parser|compositing|calls FOLDER\n");
         return 2;
@@ -179,4 +181,10 @@ int main(int argc, char **argv) {
         }
     }
     return 0;
+}
+
+} // namespace tavrel
+
+int main(int argc, char **argv) {
+    return tavrel::runProgram(argc, argv);
 }

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <string>
 
-int main(int argc, char **argv) {
+namespace tavrel {
+
+int runProgram(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: loader_corpus FOLDER\n");
         return 2;
@@ -18,4 +20,10 @@ int main(int argc, char **argv) {
         }
     }
     return 0;
+}
+
+} // namespace tavrel
+
+int main(int argc, char **argv) {
+    return tavrel::runProgram(argc, argv);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace tavrel {
+
 namespace {
 
 std::string inputPath;
@@ -32,7 +34,7 @@ const char *inputFile() {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+int fuzzOneInput(const uint8_t *data, std::size_t size) {
     const char *path = inputFile();
     std::FILE *file = std::fopen(path, "wb");
     if (!file || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0)
@@ -56,4 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             std::abort();
     std::free(image.pixels);
     return 0;
+}
+
+} // namespace tavrel
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
+    return tavrel::fuzzOneInput(data, size);
 }

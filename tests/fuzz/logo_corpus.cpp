@@ -1,10 +1,12 @@
 // Writes the runner's image fixtures into a folder, as the logo fuzzer's seeds.
-#include "logo_images.h"
+#include "tests/runner/logo_images.h"
 
 #include <cstdio>
 #include <string>
 
-int main(int argc, char **argv) {
+namespace tavrel {
+
+int runProgram(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: logo_corpus FOLDER\n");
         return 2;
@@ -17,4 +19,10 @@ int main(int argc, char **argv) {
         }
     }
     return 0;
+}
+
+} // namespace tavrel
+
+int main(int argc, char **argv) {
+    return tavrel::runProgram(argc, argv);
 }

@@ -2,15 +2,17 @@
 // and a BMP frame: told by its first bytes, decoded (by FFmpeg's decoders), converted into the
 // filter's BMP, and read as a frame. The file is named .tga, so that an input of no other kind is
 // a TGA to the runner and reaches that decoder too.
-#include "fuzz_check.h"
 #include "runner/frames/bmp_file.h"
 #include "runner/frames/image_files.h"
+#include "tests/fuzz/fuzz_check.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+
+namespace tavrel {
 
 namespace {
 
@@ -70,7 +72,7 @@ void checkRefusal(const std::string &path, const std::string &error) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+int fuzzOneInput(const uint8_t *data, std::size_t size) {
     const std::string &path = inputFile();
     std::FILE *file = std::fopen(path.c_str(), "wb");
     if (!file || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0)
@@ -100,4 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         checkRefusal(path, error);
     }
     return 0;
+}
+
+} // namespace tavrel
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
+    return tavrel::fuzzOneInput(data, size);
 }

@@ -1,12 +1,14 @@
 // libFuzzer target: the runner's script-line parser on any text. It either says where the line
 // went wrong or gives a call that, written out again by the runner's writer, parses to the same
 // call.
-#include "fuzz_check.h"
 #include "runner/host/script_line_parser.h"
 #include "runner/host/script_line_writer.h"
+#include "tests/fuzz/fuzz_check.h"
 
 #include <cctype>
 #include <string>
+
+namespace tavrel {
 
 namespace {
 
@@ -35,7 +37,7 @@ bool isCleanError(const std::string &error, std::size_t lineSize) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+int fuzzOneInput(const uint8_t *data, std::size_t size) {
     const std::string line(reinterpret_cast<const char *>(data), size);
     ScriptCall call;
     std::string error;
@@ -49,4 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     check(parseScriptLine(again, reparsed, error), "a call written out again parses");
     check(sameCall(call, reparsed), "and gives the same call");
     return 0;
+}
+
+} // namespace tavrel
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
+    return tavrel::fuzzOneInput(data, size);
 }

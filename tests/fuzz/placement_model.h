@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace tavrel {
+
 // Where the logo's top-left corner lands, in picture coordinates counted from the frame's top-left
 // corner, said another way than the compositing says it: the logo keeps its size, and its right
 // and bottom edges stay where (x, y) read as signed puts them, but no further than the frame's.
@@ -19,3 +21,5 @@ inline LogoOrigin placedOrigin(int32_t frameWidth, int32_t frameHeight, int32_t 
         std::min<int64_t>(int64_t{static_cast<int32_t>(y)} + logoHeight, frameHeight);
     return {right - logoWidth, bottom - logoHeight};
 }
+
+} // namespace tavrel

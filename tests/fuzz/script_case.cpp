@@ -1,8 +1,10 @@
-#include "script_case.h"
+#include "tests/fuzz/script_case.h"
 
-#include "fuzz_bytes.h"
+#include "tests/fuzz/fuzz_bytes.h"
 
 #include <algorithm>
+
+namespace tavrel {
 
 namespace {
 
@@ -43,3 +45,5 @@ std::string encodeScriptCase(const ScriptCase &c) {
     out.text(c.maskText);
     return out.bytes;
 }
+
+} // namespace tavrel

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tavrel {
+
 // One input of the script fuzzer: settings written through the script line, and the same numbers
 // and texts replayed as a line of any length.
 struct ScriptCase {
@@ -23,3 +25,5 @@ constexpr std::size_t kScriptLineBuffer = 1200;
 
 ScriptCase decodeScriptCase(const uint8_t *data, std::size_t size);
 std::string encodeScriptCase(const ScriptCase &c);
+
+} // namespace tavrel

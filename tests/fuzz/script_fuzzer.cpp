@@ -2,16 +2,18 @@
 // its choice of script function and the plug-in's "Config", as a host stores and replays them.
 // A line of any numbers and texts up to 1000 characters is replayed the same way.
 #include "compositing/logo_filter_data.h"
-#include "fuzz_check.h"
 #include "plugin/module_entry.h"
 #include "runner/host/script_line_parser.h"
 #include "runner/host/script_replay.h"
-#include "script_case.h"
+#include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/script_case.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+
+namespace tavrel {
 
 namespace {
 
@@ -146,9 +148,15 @@ void replayAnyLine(const ScriptCase &c) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+int fuzzOneInput(const uint8_t *data, std::size_t size) {
     const ScriptCase c = decodeScriptCase(data, size);
     roundTrip(c);
     replayAnyLine(c);
     return 0;
+}
+
+} // namespace tavrel
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
+    return tavrel::fuzzOneInput(data, size);
 }

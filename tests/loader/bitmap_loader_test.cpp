@@ -1,13 +1,15 @@
 #include "compositing/bitmap_loader.h"
 
-#include "held_image.h"
-#include "loader_cases.h"
+#include "tests/loader/held_image.h"
+#include "tests/loader/loader_cases.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+namespace tavrel {
 
 namespace {
 
@@ -72,3 +74,5 @@ TEST(BitmapLoader, PathsWithoutABitmapFailWithoutAReason) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -1,13 +1,15 @@
 #include "compositing/bitmap_loader.h"
 
-#include "bmp_fixture.h"
-#include "held_image.h"
-#include "import_patch.h"
+#include "tests/loader/bmp_fixture.h"
+#include "tests/loader/held_image.h"
+#include "tests/support/import_patch.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <windows.h>
+
+namespace tavrel {
 
 namespace {
 
@@ -83,3 +85,5 @@ TEST(BitmapLoaderWin32, FailedAllocationReleasesTheFile) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -1,6 +1,8 @@
-#include "bmp_fixture.h"
+#include "tests/loader/bmp_fixture.h"
 
 #include <fstream>
+
+namespace tavrel {
 
 namespace {
 
@@ -67,3 +69,5 @@ bool writeFile(const std::string &path, const Bytes &bytes) {
               static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out.flush());
 }
+
+} // namespace tavrel

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrel {
+
 using Bytes = std::vector<uint8_t>;
 
 // A header field of a BMP file: its offset and its width in bytes.
@@ -51,3 +53,5 @@ Bytes withTrailingBytes(Bytes file, std::size_t count);
 
 // Writes bytes as the whole file at path; false when that fails.
 bool writeFile(const std::string &path, const Bytes &bytes);
+
+} // namespace tavrel

@@ -2,6 +2,8 @@
 
 #include "compositing/logo_filter_data.h"
 
+namespace tavrel {
+
 // An image as a caller hands it in, with marks in all three fields, so that a failed load can be
 // seen to leave it alone.
 struct HeldImage {
@@ -14,3 +16,5 @@ struct HeldImage {
         return image.width == -5 && image.height == -6 && image.pixels == &pixel;
     }
 };
+
+} // namespace tavrel

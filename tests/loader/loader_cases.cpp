@@ -1,4 +1,6 @@
-#include "loader_cases.h"
+#include "tests/loader/loader_cases.h"
+
+namespace tavrel {
 
 namespace {
 
@@ -64,3 +66,5 @@ std::vector<LoaderCase> loaderCases() {
         {"pixel array beyond 32 bits", withFields(tiny, {{kHeight, 0x40000000}}), 0, 0, nullptr},
     };
 }
+
+} // namespace tavrel

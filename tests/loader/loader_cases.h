@@ -1,9 +1,11 @@
 #pragma once
 
-#include "bmp_fixture.h"
+#include "tests/loader/bmp_fixture.h"
 
 #include <cstdint>
 #include <vector>
+
+namespace tavrel {
 
 // A file handed to the loader and what must come of it.
 struct LoaderCase {
@@ -16,3 +18,5 @@ struct LoaderCase {
 
 // The files the loader must take or refuse; also the fuzzer's seeds.
 std::vector<LoaderCase> loaderCases();
+
+} // namespace tavrel

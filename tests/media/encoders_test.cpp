@@ -3,11 +3,13 @@
 // pixel format, profile and field order, into a file that decodes whole. Containers that cannot
 // hold the video, and sizes the encoder cannot take, are refused before anything is written.
 
-#include "media_test_support.h"
+#include "tests/media/media_test_support.h"
 
 #include <sstream>
 #include <string>
 #include <vector>
+
+namespace tavrel {
 
 namespace {
 
@@ -394,3 +396,5 @@ TEST_F(Encoders, WhatCannotBeWrittenIsRefusedBeforeAnythingIs) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -3,7 +3,7 @@
 // every changed one gets the value a conversion of the whole filtered frame gives it.
 
 #include "runner/video/frame_changes.h"
-#include "test_pictures.h"
+#include "tests/media/test_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@ extern "C" {
 
 #include <string>
 #include <vector>
+
+namespace tavrel {
 
 namespace {
 
@@ -134,3 +136,5 @@ TEST(FrameChanges, FoundAndWrittenBackInEveryFormat) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -2,7 +2,7 @@
 // every frame is there never does, and times that start before zero or jump keep every frame,
 // shown, in the output.
 
-#include "media_test_support.h"
+#include "tests/media/media_test_support.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+namespace tavrel {
 
 namespace {
 
@@ -201,3 +203,5 @@ TEST_F(Input, TimesBeforeZeroOrJumpingKeepEveryFrameShown) {
 }
 
 } // namespace
+
+} // namespace tavrel

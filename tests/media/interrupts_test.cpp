@@ -2,7 +2,7 @@
 // with nothing left behind: no part file, no scratch folder of the PNG logo; and the exit status
 // says which signal ended it. A file-size limit is a failed write like a full disk.
 
-#include "media_test_support.h"
+#include "tests/media/media_test_support.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace tavrel {
 
 namespace {
 
@@ -213,3 +215,5 @@ TEST_F(Interrupts, AFileSizeLimitIsAFailedWrite) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -3,8 +3,8 @@
 // pixel format, so that every sample can be held against the decoded input and against the
 // runner's raw BGR path on the same decoded frames.
 
-#include "logo_images.h"
-#include "media_test_support.h"
+#include "tests/media/media_test_support.h"
+#include "tests/runner/logo_images.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+namespace tavrel {
 
 namespace {
 
@@ -304,3 +306,5 @@ TEST_F(MediaJob, AFailedRunSaysWhyAndLeavesTheOutputAsItWas) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -1,10 +1,10 @@
 // FFmpeg's errors land in the log of the object they are about, whichever thread logs them: a
 // decoder's worker threads, another stage's thread clearing its own log meanwhile.
 
-#include "media_test_support.h"
+#include "tests/media/media_test_support.h"
 
-#include "runner/video/media_handles.h"
 #include "runner/system/media_log.h"
+#include "runner/video/media_handles.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -15,6 +15,8 @@ extern "C" {
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace tavrel {
 
 namespace {
 
@@ -126,3 +128,5 @@ TEST_F(MediaLogs, AFrameThreadedDecoderSErrorsAreItsOwn) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -2,10 +2,12 @@
 // only at the end, and says then why no frame shows the logo. The output is the input, sample
 // for sample (FFV1, lossless).
 
-#include "media_test_support.h"
+#include "tests/media/media_test_support.h"
 
 #include <string>
 #include <vector>
+
+namespace tavrel {
 
 namespace {
 
@@ -49,3 +51,5 @@ TEST_F(MediaLogo, SaysWhyNoFrameShowsTheLogo) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -1,4 +1,4 @@
-#include "media_test_support.h"
+#include "tests/media/media_test_support.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+namespace tavrel {
 
 namespace fs = std::filesystem;
 
@@ -266,3 +268,5 @@ void expectFilteredAsTheBgrPath(const Clip &clip, const PixelLayout &layout,
     EXPECT_GT(changedFrames, 0u) << "the filter changed nothing";
     EXPECT_LT(changedFrames, frames) << "no frame outside the logo's window";
 }
+
+} // namespace tavrel

@@ -3,8 +3,8 @@
 // What the tests of the native runner's video job share: the ffmpeg programs and the runner run
 // as a user runs them, clips made with ffmpeg, their frames as decoded, and the test logos.
 
-#include "program_run.h"
-#include "test_bitmap.h"
+#include "tests/support/program_run.h"
+#include "tests/support/test_bitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace tavrel {
 
 using Arguments = std::vector<std::string>;
 
@@ -109,3 +111,5 @@ void expectFilteredAsTheBgrPath(const Clip &clip, const PixelLayout &layout,
                                 const std::string &toStored = "",
                                 const std::string &fromStored = "",
                                 const Arguments &encoding = {"--codec", "ffv1"});
+
+} // namespace tavrel

@@ -4,12 +4,14 @@
 
 #include "runner/video/frame_pool.h"
 #include "runner/video/picture_conversion.h"
-#include "test_pictures.h"
+#include "tests/media/test_pictures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+
+namespace tavrel {
 
 namespace {
 
@@ -82,3 +84,5 @@ TEST(PictureConversion, TheSameAtEveryWidthWithAnyNumberOfThreads) {
 }
 
 } // namespace
+
+} // namespace tavrel

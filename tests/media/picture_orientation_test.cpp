@@ -11,6 +11,8 @@ extern "C" {
 
 #include <vector>
 
+namespace tavrel {
+
 namespace {
 
 struct Point {
@@ -98,3 +100,5 @@ TEST(PictureOrientation, OtherThanQuarterTurnsAreNoOrientation) {
 }
 
 } // namespace
+
+} // namespace tavrel

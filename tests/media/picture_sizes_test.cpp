@@ -5,13 +5,15 @@
 // formats run again with the video job under valgrind, which sees into FFmpeg's libraries where
 // ASan does not (picture_sizes_valgrind).
 
-#include "media_test_support.h"
+#include "tests/media/media_test_support.h"
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace tavrel {
 
 namespace {
 
@@ -304,3 +306,5 @@ TEST_F(PictureSizes, ASizeWhoseFramesCannotFitIsRefused) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -2,7 +2,7 @@
 // player shows them, --x and --y count in that picture, and the output keeps the matrix. Checked
 // as a player shows the files: ffmpeg turns the decoded pictures by their matrix.
 
-#include "media_test_support.h"
+#include "tests/media/media_test_support.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -11,6 +11,8 @@ extern "C" {
 
 #include <string>
 #include <vector>
+
+namespace tavrel {
 
 namespace {
 
@@ -103,3 +105,5 @@ TEST_F(Rotation, OtherThanQuarterTurnsAreWarnedOfAndFilteredAsStored) {
 }
 
 } // namespace
+
+} // namespace tavrel

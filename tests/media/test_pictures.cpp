@@ -1,4 +1,4 @@
-#include "test_pictures.h"
+#include "tests/media/test_pictures.h"
 
 #include "runner/video/frame_pool.h"
 
@@ -9,6 +9,8 @@ extern "C" {
 #include <cstring>
 #include <random>
 #include <vector>
+
+namespace tavrel {
 
 namespace {
 
@@ -68,3 +70,5 @@ int planeHeight(const AVFrame &picture, int component) {
 std::string formatName(AVPixelFormat format) {
     return av_get_pix_fmt_name(format);
 }
+
+} // namespace tavrel

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tavrel {
+
 // A picture allocated as FFmpeg's are, every sample set from seed.
 FramePtr randomPicture(AVPixelFormat format, int width, int height, uint32_t seed);
 
@@ -20,3 +22,5 @@ int planeHeight(const AVFrame &picture, int component);
 
 // "yuv420p".
 std::string formatName(AVPixelFormat format);
+
+} // namespace tavrel

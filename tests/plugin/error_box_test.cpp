@@ -1,9 +1,11 @@
 // The box the plug-in shows for a bitmap of the wrong kind, through the real DLL: its form, and
 // that it comes up once the file is closed and before the host hears of the failed start.
 
-#include "plugin_test.h"
+#include "tests/support/plugin_test.h"
 
 #include <windows.h>
+
+namespace tavrel {
 
 namespace {
 
@@ -125,3 +127,5 @@ TEST_F(ErrorBox, ComesUpOnceTheFileIsClosedAndBeforeTheHostsReport) {
 }
 
 } // namespace
+
+} // namespace tavrel

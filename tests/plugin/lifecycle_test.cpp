@@ -1,11 +1,13 @@
 // Instances and rendering passes through the real DLL: init, param, start, run and end.
 
-#include "module_heap.h"
-#include "plugin_test.h"
+#include "tests/support/module_heap.h"
+#include "tests/support/plugin_test.h"
 
 #include "runner/host/host_services.h"
 
 #include <cstring>
+
+namespace tavrel {
 
 namespace {
 
@@ -354,3 +356,5 @@ TEST_F(Lifecycle, FramesAreDrawnWithTheExpectedPixels) {
 }
 
 } // namespace
+
+} // namespace tavrel

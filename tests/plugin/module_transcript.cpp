@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrel {
+
 namespace {
 
 std::FILE *out = nullptr;
@@ -218,7 +220,7 @@ void frames(HostSession &s) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int runProgram(int argc, char **argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: module_transcript MODULE TRANSCRIPT\n");
         return 2;
@@ -252,4 +254,10 @@ int main(int argc, char **argv) {
     stopCatchingMessageBoxes();
     closeFilterModule();
     return std::fclose(out) == 0 ? 0 : 1;
+}
+
+} // namespace tavrel
+
+int main(int argc, char **argv) {
+    return tavrel::runProgram(argc, argv);
 }

@@ -1,11 +1,13 @@
 // The module's entry and exit points and the definition it registers, through the real DLL.
 
-#include "plugin_test.h"
+#include "tests/support/plugin_test.h"
 
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace tavrel {
 
 namespace {
 
@@ -123,3 +125,5 @@ TEST_F(Registration, ExitPassesTheHandleItWasGiven) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -1,10 +1,12 @@
 // The script line, its replay through the script function, and the description line, through
 // the real DLL.
 
-#include "plugin_test.h"
+#include "tests/support/plugin_test.h"
 
 #include <array>
 #include <cstring>
+
+namespace tavrel {
 
 namespace {
 
@@ -247,3 +249,5 @@ TEST_F(Script, LineReplayedIntoAFreshInstanceGivesTheSameSettings) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace tavrel {
+
 namespace {
 
 TEST(EscapeScriptString, EscapesBackslashesAndDoubleQuotesOnly) {
@@ -55,3 +57,5 @@ TEST(FileNamePart, FollowsTheLastColonOrBackslash) {
 }
 
 } // namespace
+
+} // namespace tavrel

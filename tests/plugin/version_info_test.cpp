@@ -1,11 +1,13 @@
 // The module file's version information, read as Explorer reads it.
 
-#include "plugin_test.h"
+#include "tests/support/plugin_test.h"
 
 #include <windows.h>
 
 #include <string>
 #include <vector>
+
+namespace tavrel {
 
 namespace {
 
@@ -47,3 +49,5 @@ TEST(VersionInfo, NamesTheProductItsVersionAndLicence) {
 }
 
 } // namespace
+
+} // namespace tavrel

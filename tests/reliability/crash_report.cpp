@@ -1,8 +1,10 @@
-#include "crash_report.h"
+#include "tests/reliability/crash_report.h"
 
 #include <windows.h>
 
 #include <cstdio>
+
+namespace tavrel {
 
 namespace {
 
@@ -29,3 +31,5 @@ void reportCrashesAndExit() {
 void setCrashContext(const std::string &context) {
     crashContext = context;
 }
+
+} // namespace tavrel

@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace tavrel {
+
 void reportCrashesAndExit();
 // What the test is doing, for the report.
 void setCrashContext(const std::string &context);
+
+} // namespace tavrel

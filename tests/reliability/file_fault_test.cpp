@@ -1,12 +1,14 @@
 // A bitmap file goes bad between two passes on one instance of tavrel.vdf: that pass fails with
 // the loader's box (where it has one) and the Except message, end releases what the start loaded
 // whether Except returned or threw, and once the file is good again so is the next pass.
-#include "module_heap.h"
-#include "plugin_test.h"
+#include "tests/support/module_heap.h"
+#include "tests/support/plugin_test.h"
 
 #include <windows.h>
 
 #include <cstdio>
+
+namespace tavrel {
 
 namespace {
 
@@ -157,3 +159,5 @@ TEST_F(FileFaults, ThePassAfterTheFaultFailsAndTheNextGoodPassWorks) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -1,11 +1,13 @@
 // Placement through tavrel.vdf on frames whose rows lie right against PAGE_NOACCESS pages: a read
 // or a write past either end of the frame faults. One instance; every case brings another frame
 // size, another logo file or both, as between the host's passes.
-#include "crash_report.h"
-#include "guarded_frame.h"
-#include "plugin_test.h"
+#include "tests/reliability/crash_report.h"
+#include "tests/reliability/guarded_frame.h"
+#include "tests/support/plugin_test.h"
 
 #include "runner/host/host_services.h"
+
+namespace tavrel {
 
 namespace {
 
@@ -130,3 +132,5 @@ TEST_F(GuardPages, EveryPlacementStaysInsideTheFrame) {
 }
 
 } // namespace
+
+} // namespace tavrel

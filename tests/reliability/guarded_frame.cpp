@@ -1,6 +1,8 @@
-#include "guarded_frame.h"
+#include "tests/reliability/guarded_frame.h"
 
 #include <windows.h>
+
+namespace tavrel {
 
 namespace {
 
@@ -48,3 +50,5 @@ VFBitmap GuardedFrame::bitmap() const {
     b.size = static_cast<int32_t>(words * sizeof(uint32_t));
     return b;
 }
+
+} // namespace tavrel

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tavrel {
+
 enum class GuardedEnd {
     Low,  // the row lowest in memory starts right after a guard page
     High, // the row highest in memory ends right before one
@@ -30,3 +32,5 @@ struct GuardedFrame {
     void *region;      // guard page, the rows' pages, guard page
     uint32_t *rows;
 };
+
+} // namespace tavrel

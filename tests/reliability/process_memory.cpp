@@ -1,9 +1,11 @@
-#include "process_memory.h"
+#include "tests/reliability/process_memory.h"
 
 #include <windows.h>
 
 #include <malloc.h>
 #include <psapi.h>
+
+namespace tavrel {
 
 namespace {
 
@@ -31,3 +33,5 @@ ProcessMemory processMemory() {
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
     return {crtHeapBytes(), counters.PagefileUsage, nextHandle()};
 }
+
+} // namespace tavrel

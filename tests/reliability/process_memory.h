@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tavrel {
+
 struct ProcessMemory {
     std::size_t crtHeapBytes; // in blocks of the C runtime's heap, which the module's malloc uses
     std::size_t
@@ -13,3 +15,5 @@ struct ProcessMemory {
 };
 
 ProcessMemory processMemory();
+
+} // namespace tavrel

@@ -1,10 +1,12 @@
 // The soak in tavrel.vdf under Wine: after every pass the module holds no heap block of its own,
 // and from pass 1,000 to the last the process holds no more than a small fixed tolerance beyond.
-#include "crash_report.h"
-#include "module_heap.h"
-#include "plugin_test.h"
-#include "process_memory.h"
-#include "soak_passes.h"
+#include "tests/reliability/crash_report.h"
+#include "tests/reliability/process_memory.h"
+#include "tests/reliability/soak_passes.h"
+#include "tests/support/module_heap.h"
+#include "tests/support/plugin_test.h"
+
+namespace tavrel {
 
 namespace {
 
@@ -48,3 +50,5 @@ TEST_F(ModuleSoak, MemoryStaysFlatFromTheFirstThousandPassesToTheLast) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -1,11 +1,13 @@
 // The soak on the plug-in linked into the test: the runner's host session calls its entry points
 // and callbacks directly. Run under valgrind and ASan, where any leak or stray access fails it.
 #include "plugin/module_entry.h"
-#include "soak_passes.h"
+#include "tests/reliability/soak_passes.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+
+namespace tavrel {
 
 namespace {
 
@@ -38,3 +40,5 @@ TEST(Soak, PassesOnOneInstanceComeOutAsPlanned) {
 }
 
 } // namespace
+
+} // namespace tavrel

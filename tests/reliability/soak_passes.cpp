@@ -1,6 +1,6 @@
-#include "soak_passes.h"
+#include "tests/reliability/soak_passes.h"
 
-#include "test_bitmap.h"
+#include "tests/support/test_bitmap.h"
 
 #include "compositing/logo_filter_data.h"
 
@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+namespace tavrel {
 
 namespace {
 
@@ -159,3 +161,5 @@ std::string runSoakPass(HostSession &session, const SoakPlan &plan) {
         fault = "param did not record the frame size";
     return fault;
 }
+
+} // namespace tavrel

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tavrel {
+
 constexpr int kSoakPasses = 10000;
 
 struct SoakPlan {
@@ -31,3 +33,5 @@ SoakPlan soakPlan(int k);
 // Sets the plan into the instance, then param, start, a few frames across the window and end;
 // takes the session's Except messages. Empty when all came out as planned, else what did not.
 std::string runSoakPass(HostSession &session, const SoakPlan &plan);
+
+} // namespace tavrel

@@ -1,15 +1,17 @@
 // Two instances of tavrel.vdf, each with a logo of its own, render on two threads at once, as the
 // host's pipeline threads may: every frame comes out as when the two render one after the other,
 // nothing faults, and the module holds no heap block afterwards.
-#include "crash_report.h"
-#include "module_heap.h"
-#include "plugin_test.h"
+#include "tests/reliability/crash_report.h"
+#include "tests/support/module_heap.h"
+#include "tests/support/plugin_test.h"
 
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+
+namespace tavrel {
 
 namespace {
 
@@ -225,3 +227,5 @@ TEST_F(ConcurrentInstances, RenderOnTwoThreadsAsOneAfterTheOther) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -1,13 +1,15 @@
 // The runner's own BMP frames: a header's claims are checked against the host's limits and the
 // file's length before anything is allocated; the BMPs other tools write are read too.
 
-#include "logo_images.h"
 #include "runner/frames/bmp_file.h"
+#include "tests/runner/logo_images.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+
+namespace tavrel {
 
 namespace {
 
@@ -114,3 +116,5 @@ TEST(BmpFile, TheBmpsOtherToolsWriteReadAsThePixelsTheyHold) {
 }
 
 } // namespace
+
+} // namespace tavrel

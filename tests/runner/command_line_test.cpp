@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrel {
+
 namespace {
 
 constexpr FilterSource kFile = FilterSource::ModuleFile;
@@ -244,3 +246,5 @@ TEST(CommandLine, TheUsageListsEachOptionOfItsRunnerOnceWithItsDefault) {
 }
 
 } // namespace
+
+} // namespace tavrel

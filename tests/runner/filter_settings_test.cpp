@@ -1,12 +1,12 @@
 // The runner's table of settings against the plug-in, which keeps its own record, defaults and
 // script functions (linked in natively, tavrel.vdf under Wine), and against the README's table.
 
-#include "test_paths.h"
+#include "tests/support/test_paths.h"
 
 #include "compositing/logo_filter_data.h"
+#include "runner/cli/named_settings.h"
 #include "runner/host/filter_module.h"
 #include "runner/host/host_session.h"
-#include "runner/cli/named_settings.h"
 #include "runner/host/script_line_writer.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+namespace tavrel {
 
 namespace {
 
@@ -182,3 +184,5 @@ TEST(SettingsAndReadme, TheReadmeListsEachSettingWithItsDefault) {
 #endif
 
 } // namespace
+
+} // namespace tavrel

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+namespace tavrel {
+
 namespace {
 
 // A raw stream of frames of 2 x 1 pixels, frame k filled with the value k. A file of the
@@ -49,3 +51,5 @@ TEST(FrameStream, APreviewFramePastTheBmpFilesIsNone) {
 }
 
 } // namespace
+
+} // namespace tavrel

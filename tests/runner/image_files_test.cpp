@@ -2,8 +2,8 @@
 // the system's (WIC): the pixels they hold, top row first, and whether they carry alpha; or why
 // they are refused. Natively also under valgrind, which sees into FFmpeg's libraries.
 
-#include "logo_images.h"
-#include "test_bitmap.h"
+#include "tests/runner/logo_images.h"
+#include "tests/support/test_bitmap.h"
 
 #include "runner/frames/image_files.h"
 
@@ -11,6 +11,8 @@
 
 #include <string>
 #include <vector>
+
+namespace tavrel {
 
 namespace {
 
@@ -87,3 +89,5 @@ TEST(ImageFiles, DecodeIntoThePixelsTheyHoldOrSayWhyNot) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -1,4 +1,4 @@
-#include "logo_images.h"
+#include "tests/runner/logo_images.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC // beside another copy in a program
@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+namespace tavrel {
 
 namespace {
 
@@ -244,3 +246,5 @@ bool writeImageFile(const std::string &path, const ImageBytes &bytes) {
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
 }
+
+} // namespace tavrel

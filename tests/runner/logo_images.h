@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrel {
+
 // Image files as common tools write them, built byte by byte, and crafted ones that a decoder
 // must refuse: for the runner's tests and as the logo fuzzer's seeds.
 
@@ -44,3 +46,5 @@ struct NamedImage {
 std::vector<NamedImage> logoImageSeeds();
 
 bool writeImageFile(const std::string &path, const ImageBytes &bytes);
+
+} // namespace tavrel

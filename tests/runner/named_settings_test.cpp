@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tavrel {
+
 namespace {
 
 NamedSetting setting(const char *name, const char *value) {
@@ -86,3 +88,5 @@ TEST(NamedSettings, ReadEitherFormOfTheLine) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+namespace tavrel {
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -123,3 +125,5 @@ TEST(ProgressLine, AWarningOnATerminalClearsTheBarFirst) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -1,11 +1,13 @@
 // runner.exe itself, started as a user would start it, on the real tavrel.vdf.
 
-#include "plugin_test.h"
-#include "program_run.h"
+#include "tests/support/plugin_test.h"
+#include "tests/support/program_run.h"
 
 #include "runner/frames/bmp_file.h"
 
 #include <algorithm>
+
+namespace tavrel {
 
 namespace {
 
@@ -117,3 +119,5 @@ TEST_F(RunnerCommandLine, ErrorsEndTheRunWithTheirMessageAndWriteNoFrame) {
 }
 
 } // namespace
+
+} // namespace tavrel

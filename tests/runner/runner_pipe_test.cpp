@@ -2,13 +2,13 @@
 // plug-in linked in, under Wine with tavrel.vdf. The same cases and the same expected bytes in
 // both builds.
 
-#include "logo_images.h"
-#include "program_run.h"
-#include "test_bitmap.h"
+#include "tests/runner/logo_images.h"
+#include "tests/support/program_run.h"
+#include "tests/support/test_bitmap.h"
 
 #include "runner/frames/bmp_file.h"
-#include "runner/system/file_system.h"
 #include "runner/host/script_line_parser.h"
+#include "runner/system/file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+namespace tavrel {
 
 namespace {
 
@@ -553,3 +555,5 @@ TEST_F(RunnerPipe, SavesTheBmpsAnImageConvertsIntoAndTheirScriptLine) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -1,6 +1,8 @@
 // The runner's preview and script replay, driving the real tavrel.vdf.
 
-#include "plugin_test.h"
+#include "tests/support/plugin_test.h"
+
+namespace tavrel {
 
 namespace {
 
@@ -110,3 +112,5 @@ TEST_F(RunnerSession, ReplayRefusesLinesNoScriptFunctionTakes) {
 }
 
 } // namespace
+
+} // namespace tavrel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tavrel {
+
 // Found by argument lookup, so beside ScriptArgument.
 bool operator==(const ScriptArgument &a, const ScriptArgument &b) {
     return a.isString == b.isString && (a.isString ? a.text == b.text : a.number == b.number);
@@ -76,3 +78,5 @@ TEST(ParseScriptLine, SaysWhatWasExpectedWhere) {
 }
 
 } // namespace
+
+} // namespace tavrel

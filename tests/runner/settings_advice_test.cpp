@@ -1,8 +1,8 @@
 // What the runner says beyond the filter's own messages: why a file was refused, by what it is,
 // and where a logo that does not fit is drawn, worked out by hand.
 
-#include "logo_images.h"
-#include "test_bitmap.h"
+#include "tests/runner/logo_images.h"
+#include "tests/support/test_bitmap.h"
 
 #include "runner/cli/settings_advice.h"
 
@@ -10,6 +10,8 @@
 
 #include <cstdio>
 #include <string>
+
+namespace tavrel {
 
 namespace {
 
@@ -160,3 +162,5 @@ TEST(SettingsAdvice, WarnsWhenNoFrameShowsTheLogoAndSaysWhy) {
 }
 
 } // namespace
+
+} // namespace tavrel

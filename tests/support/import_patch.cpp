@@ -1,6 +1,8 @@
-#include "import_patch.h"
+#include "tests/support/import_patch.h"
 
 #include <cstring>
+
+namespace tavrel {
 
 void *patchImport(HMODULE module, const char *dll, const char *function, void *replacement) {
     auto *base = reinterpret_cast<unsigned char *>(module);
@@ -32,3 +34,5 @@ void *patchImport(HMODULE module, const char *dll, const char *function, void *r
     }
     return nullptr;
 }
+
+} // namespace tavrel

@@ -1,9 +1,11 @@
-#include "module_heap.h"
+#include "tests/support/module_heap.h"
 
-#include "import_patch.h"
+#include "tests/support/import_patch.h"
 
 #include <mutex>
 #include <set>
+
+namespace tavrel {
 
 namespace {
 
@@ -68,3 +70,5 @@ int strayModuleFreesSinceMark() {
     const std::lock_guard<std::mutex> lock(counts);
     return strays;
 }
+
+} // namespace tavrel

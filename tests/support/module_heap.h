@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace tavrel {
+
 // Watches the heap blocks that a loaded module allocates itself: its imports of malloc and free
 // from msvcrt.dll are pointed at counting wrappers, for as long as the module stays loaded.
 bool watchModuleHeap(HMODULE module);
@@ -14,3 +16,5 @@ std::size_t moduleBlocksSinceMark();
 // Frees since the mark of blocks that were not live: double frees, or frees of what the module
 // did not allocate while watched.
 int strayModuleFreesSinceMark();
+
+} // namespace tavrel

@@ -1,7 +1,9 @@
-#include "plugin_test.h"
+#include "tests/support/plugin_test.h"
 
 #include <algorithm>
 #include <cstring>
+
+namespace tavrel {
 
 void PluginTest::SetUp() {
     std::string error;
@@ -50,3 +52,5 @@ void expectCaughtBox(const char *text) {
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].text, text);
 }
+
+} // namespace tavrel

@@ -4,8 +4,8 @@
 // runner's host session. The instance block is read through LogoFilterData, the layout the
 // plug-in and the host share; no code of the plug-in is linked in.
 
-#include "test_bitmap.h"
-#include "test_paths.h"
+#include "tests/support/test_bitmap.h"
+#include "tests/support/test_paths.h"
 
 #include "compositing/logo_filter_data.h"
 #include "runner/host/frame_image.h"
@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace tavrel {
 
 class PluginTest : public ::testing::Test {
   protected:
@@ -41,3 +43,5 @@ void expectCaughtBox(const char *text);
 
 // Copies text into a path field of the record, as the dialog or the script function would.
 void setPath(char (&field)[kPathCapacity], const std::string &text);
+
+} // namespace tavrel

@@ -2,10 +2,12 @@
 
 // Starting a program of the build as a user would, natively or under Wine.
 
-#include "test_paths.h"
+#include "tests/support/test_paths.h"
 
 #include <string>
 #include <vector>
+
+namespace tavrel {
 
 struct ProgramRun {
     int exitCode;
@@ -20,3 +22,5 @@ enum class Output { File, ClosedPipe };
 // Runs command (the program first) with input as its stdin, and waits for it to end.
 ProgramRun runProgram(const std::vector<std::string> &command, const std::string &input,
                       Output output = Output::File);
+
+} // namespace tavrel

@@ -1,4 +1,4 @@
-#include "program_run.h"
+#include "tests/support/program_run.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+namespace tavrel {
 
 namespace {
 
@@ -68,3 +70,5 @@ ProgramRun runProgram(const std::vector<std::string> &command, const std::string
         std::remove(path.c_str());
     return run;
 }
+
+} // namespace tavrel

@@ -1,4 +1,4 @@
-#include "program_run.h"
+#include "tests/support/program_run.h"
 
 #include <windows.h>
 
@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+namespace tavrel {
 
 namespace {
 
@@ -79,8 +81,18 @@ ProgramRun runProgram(const std::vector<std::string> &command, const std::string
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
     ProgramRun run{-1, "", ""};
-    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                       &startup, &process)) {
+    // Wine's process start now and then fails with an internal error when the machine is
+    // loaded; a second or third try starts it.
+    BOOL started = FALSE;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                 nullptr, &startup, &process);
+        if (!started && GetLastError() != ERROR_INTERNAL_ERROR)
+            break;
+        if (!started)
+            Sleep(200);
+    }
+    if (started) {
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD exitCode = 0;
         GetExitCodeProcess(process.hProcess, &exitCode);
@@ -102,3 +114,5 @@ ProgramRun runProgram(const std::vector<std::string> &command, const std::string
         DeleteFileA(path.c_str());
     return run;
 }
+
+} // namespace tavrel

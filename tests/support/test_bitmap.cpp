@@ -1,10 +1,12 @@
-#include "test_bitmap.h"
+#include "tests/support/test_bitmap.h"
 
 #include "runner/frames/bmp_file.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+
+namespace tavrel {
 
 FrameImage filledFrame(int32_t width, int32_t height, uint32_t pixel) {
     FrameImage frame;
@@ -38,3 +40,5 @@ void setBitmapCompression(const std::string &path, uint32_t compression) {
     std::fwrite(bytes, 1, sizeof bytes, file);
     std::fclose(file);
 }
+
+} // namespace tavrel

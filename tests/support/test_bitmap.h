@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrel {
+
 constexpr uint32_t bgra(uint32_t b, uint32_t g, uint32_t r, uint32_t a) {
     return b | (g << 8) | (r << 16) | (a << 24);
 }
@@ -20,3 +22,5 @@ void writeTestBitmap(const std::string &path, int32_t width, int32_t height,
                      const std::vector<uint32_t> &topRowFirst, int bitsPerPixel = 24);
 // Sets the compression field of a BMP file (1 is run-length, 8 bits).
 void setBitmapCompression(const std::string &path, uint32_t compression);
+
+} // namespace tavrel

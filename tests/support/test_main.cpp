@@ -3,7 +3,7 @@
 // the files of another program running beside it. The folder goes when every test passed; after
 // a failure it stays for a look, and the last line names it.
 
-#include "test_paths.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <system_error>
 
+namespace tavrel {
+
 namespace fs = std::filesystem;
 
-int main(int argc, char **argv) {
+int runProgram(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
     const fs::path folder = scratchFolder();
     std::error_code ignored, error;
@@ -36,4 +38,10 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "test: the files of the tests are kept in %s\n",
                      folder.string().c_str());
     return result;
+}
+
+} // namespace tavrel
+
+int main(int argc, char **argv) {
+    return tavrel::runProgram(argc, argv);
 }

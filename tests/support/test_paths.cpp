@@ -1,4 +1,4 @@
-#include "test_paths.h"
+#include "tests/support/test_paths.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -7,6 +7,8 @@
 #endif
 
 #include <filesystem>
+
+namespace tavrel {
 
 namespace fs = std::filesystem;
 
@@ -46,3 +48,5 @@ const std::string &scratchFolder() {
             .string();
     return folder;
 }
+
+} // namespace tavrel
