@@ -29,6 +29,7 @@ const char *const kGroups[] = {kSettingsGroup, kInOutGroup, kVideoGroup, kDialog
 struct Gathered {
     std::vector<std::string> positionals; // the module first where one is named, then frames
     bool codecGiven = false;
+    bool reencodeGiven = false;
 };
 
 bool parseNumber(const std::string &text, uint32_t maximum, uint32_t &value) {
@@ -177,6 +178,17 @@ void declareOptions(CLI::App &app, FilterSource source, RunnerOptions &options,
             "an option of the encoder, such as crf=20 or preset=fast, or pix_fmt=yuv420p "
             "for the pixel format it gets; repeatable",
             [&](const std::string &text) { options.codecOptions.push_back(codecOption(text)); });
+        valueOption(app, "--reencode", "WHAT", kVideoGroup,
+                    "all: every frame of the video decoded and encoded again; smart: where IN's "
+                    "codec allows it, only the groups of pictures that hold a frame of the logo's "
+                    "window, every other video packet copied as it is",
+                    [&](const std::string &what) {
+                        if (what != "all" && what != "smart")
+                            refuse("not all or smart: " + what);
+                        options.reencodeAll = what == "all";
+                        gathered.reencodeGiven = true;
+                    })
+            ->default_str("smart");
     }
 
     if (file) {
@@ -275,15 +287,19 @@ std::string wrongValueCount(const CLI::App &app, const std::string &message) {
            (option && option->get_expected_max() == 0 ? " takes no value" : " needs a value");
 }
 
-bool checkMediaOptions(const RunnerOptions &options, bool codecGiven,
+bool checkMediaOptions(const RunnerOptions &options, const Gathered &gathered,
                        const std::vector<std::string> &frames, std::string &error) {
     const bool input = !options.mediaInput.empty(), output = !options.mediaOutput.empty();
     if (input != output) {
         error = input ? "--input needs --output" : "--output needs --input";
         return false;
     }
-    if (!input && (codecGiven || !options.codecOptions.empty())) {
+    if (!input && (gathered.codecGiven || !options.codecOptions.empty())) {
         error = "--codec and --codec-option go with --input and --output";
+        return false;
+    }
+    if (!input && gathered.reencodeGiven) {
+        error = "--reencode goes with --input and --output";
         return false;
     }
     if (input && (options.rawWidth > 0 || !frames.empty())) {
@@ -305,7 +321,7 @@ bool checkWholeLine(RunnerOptions &options, const Gathered &gathered, FilterSour
         options.modulePath = frames.front();
         frames.erase(frames.begin());
     }
-    if (!checkMediaOptions(options, gathered.codecGiven, frames, error))
+    if (!checkMediaOptions(options, gathered, frames, error))
         return false;
     if (options.rawWidth > 0 && !frames.empty()) {
         error = "--raw takes its frames from stdin: no BMP files with it (" + frames.front() + ")";

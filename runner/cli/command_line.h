@@ -34,6 +34,7 @@ struct RunnerOptions {
     std::string mediaOutput;
     std::string codec; // the video encoder; empty: the default for the input
     std::vector<std::pair<std::string, std::string>> codecOptions; // key, value; in order
+    bool reencodeAll = false; // --reencode all: the whole video, not only what the logo touches
 };
 
 // The options of the runner of this source, grouped, each with its default.

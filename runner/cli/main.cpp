@@ -136,7 +136,16 @@ int driveInstance(HostSession &session, const RunnerOptions &options,
 
 #ifndef _WIN32
     if (!options.mediaInput.empty()) {
-        if (!runMediaJob(session, options, error))
+        tavrel::MediaJob job;
+        job.input = options.mediaInput;
+        job.output = options.mediaOutput;
+        job.codec = options.codec;
+        job.codecOptions = options.codecOptions;
+        job.firstSourceFrame = options.firstSourceFrame;
+        job.changeable = tavrel::changeableFrames(filterScriptLine(session));
+        job.quiet = options.quiet;
+        job.reencodeAll = options.reencodeAll;
+        if (!tavrel::runMediaJob(session, job, error))
             return failRun(session, error);
         reportMessageBoxes();
         return 0;

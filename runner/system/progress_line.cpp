@@ -21,6 +21,10 @@ std::string clockText(double seconds) {
     return text;
 }
 
+std::string noted(const ProgressLine &line) {
+    return line.note.empty() ? "" : "; " + line.note;
+}
+
 std::string lineText(const ProgressLine &line, uint64_t frames, double seconds, bool final) {
     const double rate = seconds > 0 ? static_cast<double>(frames) / seconds : 0.0;
     char text[160];
@@ -28,7 +32,7 @@ std::string lineText(const ProgressLine &line, uint64_t frames, double seconds, 
         // Fixed widths, so that each line covers the one before it.
         std::snprintf(text, sizeof text, "runner: %8llu frames, %8.1f frames/s",
                       static_cast<unsigned long long>(frames), rate);
-        return text;
+        return text + noted(line);
     }
     const uint64_t total = frames > line.total ? frames : line.total; // the total is an estimate
     const int digits = std::snprintf(nullptr, 0, "%llu", static_cast<unsigned long long>(total));
@@ -44,7 +48,7 @@ std::string lineText(const ProgressLine &line, uint64_t frames, double seconds, 
     std::snprintf(text, sizeof text, "runner: %s%*llu/%llu frames, %6.1f frames/s, %s", bar.c_str(),
                   digits, static_cast<unsigned long long>(frames),
                   static_cast<unsigned long long>(total), rate, time.c_str());
-    return text;
+    return text + noted(line);
 }
 
 void show(ProgressLine &line, uint64_t frames, ProgressClock::time_point now, bool final) {

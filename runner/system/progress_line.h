@@ -25,6 +25,7 @@ struct ProgressLine {
     uint64_t total; // 0 when unknown; an estimate serves
     bool terminal;
     std::size_t lastLength; // of the line on the terminal, which the next one must cover
+    std::string note = "";  // said at the end of each line, after a semicolon
 };
 
 bool isTerminal(std::FILE *file);

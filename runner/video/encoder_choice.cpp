@@ -193,9 +193,11 @@ std::vector<std::string> dnxhdBitRates(const Attempt &attempt, const MediaInput 
 }
 
 // Opens the attempt with its settings and then the user's. false: reason says why.
+// The options it opened with are kept in used.
 bool openAttempt(const Attempt &attempt, const MediaInput &input, const AVOutputFormat &container,
                  const PictureFormat &picture, const std::vector<CodecOption> &asked,
-                 EncoderPtr &encoder, MediaLog &log, std::string &reason, std::string &unknown) {
+                 EncoderPtr &encoder, MediaLog &log, std::string &reason, std::string &unknown,
+                 std::vector<CodecOption> *used = nullptr) {
     int result = 0;
     for (const std::string &bitRate : dnxhdBitRates(attempt, input, asked)) {
         std::vector<CodecOption> options = defaultsFor(attempt, *input.video->codecpar);
@@ -204,8 +206,11 @@ bool openAttempt(const Attempt &attempt, const MediaInput &input, const AVOutput
         options.insert(options.end(), asked.begin(), asked.end());
         result =
             openEncoder(attempt, input, container, picture, options, asked, encoder, log, unknown);
-        if (result >= 0)
+        if (result >= 0) {
+            if (used)
+                *used = options;
             return true;
+        }
         reason = mediaErrorText(log, result);
     }
     encoder.reset();
@@ -443,7 +448,7 @@ bool chooseEncoder(const AVOutputFormat &container, const MediaInput &input,
         const PictureFormat picture = inPixelFormat(decoded, attempt.format);
         std::string reason, unknown;
         if (!openAttempt(attempt, input, container, picture, asked, choice.encoder, *choice.log,
-                         reason, unknown)) {
+                         reason, unknown, &choice.options)) {
             if (k == 0)
                 firstReason = reason;
             continue;
@@ -472,6 +477,24 @@ bool chooseEncoder(const AVOutputFormat &container, const MediaInput &input,
     const Attempt &first = attempts.front();
     error = openFailure(first, input, container, inPixelFormat(decoded, first.format), asked,
                         firstReason);
+    return false;
+}
+
+bool openEncoderAgain(const EncoderChoice &choice, const MediaInput &input,
+                      const AVOutputFormat &container, const std::vector<CodecOption> &more,
+                      EncoderPtr &encoder, MediaLog &log, std::string &error) {
+    const AVCodec *codec = choice.encoder->codec;
+    const Attempt attempt{codec, encoderSettings(codec->name), choice.picture.pixelFormat};
+    std::vector<CodecOption> options = choice.options;
+    options.insert(options.end(), more.begin(), more.end());
+    std::string unknown;
+    const int result =
+        openEncoder(attempt, input, container, choice.picture, options, {}, encoder, log, unknown);
+    if (result >= 0)
+        return true;
+    error =
+        "cannot open the encoder " + std::string(codec->name) + ": " + mediaErrorText(log, result);
+    encoder.reset();
     return false;
 }
 

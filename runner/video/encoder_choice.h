@@ -35,10 +35,16 @@ struct EncoderChoice {
     std::unique_ptr<MediaLog> log = std::make_unique<MediaLog>(); // the encoder's
     EncoderPtr encoder;                                           // open
     PictureFormat picture;                                        // of the pictures it takes
+    std::vector<CodecOption> options; // it was opened with: the table's, the input's, the user's
     std::vector<std::string> warnings;
 };
 
 bool chooseEncoder(const AVOutputFormat &container, const MediaInput &input,
                    const EncoderRequest &request, EncoderChoice &choice, std::string &error);
+
+// Another encoder like the chosen one, with more options after its own.
+bool openEncoderAgain(const EncoderChoice &choice, const MediaInput &input,
+                      const AVOutputFormat &container, const std::vector<CodecOption> &more,
+                      EncoderPtr &encoder, MediaLog &log, std::string &error);
 
 } // namespace tavrel

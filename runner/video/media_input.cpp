@@ -233,9 +233,25 @@ bool decodePacket(Reading &reading, const AVPacket *packet, std::string &error) 
 bool takePacket(Reading &reading, AVPacket &packet, std::string &error) {
     noteData(reading, packet);
     placePacket(reading, packet);
-    const bool video = packet.stream_index == reading.input.video->index;
-    const bool go =
-        video ? decodePacket(reading, &packet, error) : reading.handlers.otherPacket(packet);
+    bool go = true;
+    if (packet.stream_index != reading.input.video->index)
+        go = reading.handlers.otherPacket(packet);
+    else
+        switch (reading.handlers.videoPacket ? reading.handlers.videoPacket(packet)
+                                             : VideoPacketUse::Decode) {
+        case VideoPacketUse::Decode:
+            go = decodePacket(reading, &packet, error);
+            break;
+        case VideoPacketUse::DecodeLast:
+            go = decodePacket(reading, &packet, error) && decodePacket(reading, nullptr, error);
+            avcodec_flush_buffers(reading.input.decoder.get());
+            break;
+        case VideoPacketUse::Taken:
+            break;
+        case VideoPacketUse::Stop:
+            go = false;
+            break;
+        }
     av_packet_unref(&packet);
     return go;
 }

@@ -28,10 +28,18 @@ struct MediaInput {
 bool openMediaInput(const std::string &path, const std::atomic<bool> &stop, MediaInput &input,
                     std::string &error);
 
+// What becomes of a packet of the video: decoded; decoded as the last of a run of packets, after
+// which the decoder gives every picture it holds and starts afresh at the next; taken by the
+// handler (moved out), not decoded; or the reading stops.
+enum class VideoPacketUse { Decode, DecodeLast, Taken, Stop };
+
 struct MediaInputHandlers {
     // Each decoded picture of the video stream, in presentation order, with its pts set (in the
     // stream's time base). false stops the reading.
     std::function<bool(FramePtr picture)> picture;
+    // Where set, each packet of the video, its times moved as the pictures' are, before it is
+    // decoded; else each is decoded.
+    std::function<VideoPacketUse(AVPacket &packet)> videoPacket;
     // Each packet of the other streams, as read. false stops the reading.
     std::function<bool(AVPacket &packet)> otherPacket;
     // Corrupt data that the demuxer or the decoder skipped or concealed; the reading goes on, as

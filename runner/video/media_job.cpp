@@ -1,10 +1,12 @@
 #include "runner/video/media_job.h"
 
+#include "runner/cli/named_settings.h"
 #include "runner/cli/settings_advice.h"
 #include "runner/system/interrupt_watch.h"
 #include "runner/system/media_log.h"
 #include "runner/system/pipeline.h"
 #include "runner/system/progress_line.h"
+#include "runner/video/codec_family.h"
 #include "runner/video/frame_changes.h"
 #include "runner/video/frame_pool.h"
 #include "runner/video/machine_memory.h"
@@ -12,6 +14,8 @@
 #include "runner/video/media_output.h"
 #include "runner/video/picture_conversion.h"
 #include "runner/video/picture_orientation.h"
+#include "runner/video/segment_writer.h"
+#include "runner/video/smart_choice.h"
 
 extern "C" {
 #include <libavutil/cpu.h>
@@ -24,6 +28,7 @@ extern "C" {
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <thread>
 
@@ -41,16 +46,23 @@ constexpr uint64_t kLookAheadPictures = 40;
 
 using FrameImagePtr = std::unique_ptr<FrameImage>;
 
+// What goes from stage to stage: a decoded picture, a packet of the video copied as it is, or
+// the end of a segment of the smart job.
 struct Picture {
     FramePtr decoded;
-    FrameImagePtr bgr; // the filter's frame
+    FrameImagePtr bgr; // the filter's frame; none for a picture the filter cannot change
+    PacketPtr copied;
+    uint64_t frame = 0; // of the input's, from 0 in presentation order
+    bool changeable = false;
+    bool segmentEnd = false;
+    PacketTimes times; // in the smart job, of the packet of the picture's place in decode order
 };
 
 struct Pipeline {
-    BoundedQueue<FramePtr> decoded{kQueued};
+    BoundedQueue<Picture> decoded{kQueued};
     BoundedQueue<Picture> converted{kQueued};
     BoundedQueue<Picture> filtered{kQueued};
-    BoundedQueue<FramePtr> encodable{kQueued};
+    BoundedQueue<Picture> encodable{kQueued};
     BoundedQueue<FrameImagePtr> spare{kSpareFrames};
     FirstFailure failure;
     std::atomic<bool> stop{false}; // every stage, and the input's reads, give up
@@ -94,9 +106,95 @@ std::string pictureText(int width, int height, AVPixelFormat format) {
     return std::to_string(width) + "x" + std::to_string(height) + " " + (name ? name : "?");
 }
 
-void readInput(MediaInput &input, MediaOutput &output, Pipeline &pipeline) {
+// The smart job's reading: which packets its segments decode, and the numbers of their pictures.
+struct SegmentReading {
+    const std::vector<Segment> &segments;
+    std::size_t segment = 0;       // the one the next picture belongs to
+    uint32_t packet = 0;           // the next video packet's place in decode order
+    uint32_t pictures = 0;         // of the segment, given
+    std::deque<PacketTimes> times; // of its packets read, not yet given to a picture
+};
+
+std::string picturesMissing(const Segment &segment, uint32_t pictures) {
+    return "the decoder gave " + std::to_string(pictures) + " pictures for the " +
+           std::to_string(segment.endFrame - segment.firstFrame) + " frames of packets " +
+           std::to_string(segment.firstPacket) + " to " + std::to_string(segment.endPacket - 1);
+}
+
+VideoPacketUse takeVideoPacket(SegmentReading &reading, AVPacket &packet, Pipeline &pipeline) {
+    const uint32_t number = reading.packet++;
+    const std::vector<Segment> &segments = reading.segments;
+    if (reading.segment < segments.size()) {
+        const Segment &segment = segments[reading.segment];
+        if (number >= segment.endPacket) {
+            pipeline.fail(picturesMissing(segment, reading.pictures));
+            return VideoPacketUse::Stop;
+        }
+        if (number >= segment.firstPacket) {
+            reading.times.push_back({packet.pts, packet.dts, packet.duration});
+            return number + 1 == segment.endPacket ? VideoPacketUse::DecodeLast
+                                                   : VideoPacketUse::Decode;
+        }
+    }
+    Picture copied;
+    copied.copied.reset(av_packet_alloc());
+    if (!copied.copied) {
+        pipeline.fail("no memory for a packet");
+        return VideoPacketUse::Stop;
+    }
+    av_packet_move_ref(copied.copied.get(), &packet);
+    return pipeline.decoded.push(std::move(copied)) ? VideoPacketUse::Taken : VideoPacketUse::Stop;
+}
+
+bool takeSegmentPicture(SegmentReading &reading, FramePtr decoded,
+                        const ChangeableFrames &changeable, uint32_t firstSourceFrame,
+                        Pipeline &pipeline) {
+    if (reading.segment >= reading.segments.size() || reading.times.empty()) {
+        pipeline.fail("the decoder gave more pictures than the segments' frames");
+        return false;
+    }
+    const Segment &segment = reading.segments[reading.segment];
+    Picture picture;
+    picture.decoded = std::move(decoded);
+    picture.frame = segment.firstFrame + reading.pictures++;
+    picture.changeable = changeable.holds(firstSourceFrame + picture.frame);
+    picture.times = reading.times.front();
+    reading.times.pop_front();
+    if (!pipeline.decoded.push(std::move(picture)))
+        return false;
+    if (segment.firstFrame + reading.pictures < segment.endFrame)
+        return true;
+    ++reading.segment;
+    reading.pictures = 0;
+    Picture end;
+    end.segmentEnd = true;
+    return pipeline.decoded.push(std::move(end));
+}
+
+// segments: those of the smart job, whose packets alone are decoded; null for the whole file.
+void readInput(MediaInput &input, MediaOutput &output, const MediaJob &job,
+               const std::vector<Segment> *segments, Pipeline &pipeline) {
     MediaInputHandlers handlers;
-    handlers.picture = [&](FramePtr picture) { return pipeline.decoded.push(std::move(picture)); };
+    std::unique_ptr<SegmentReading> reading;
+    uint64_t frame = 0;
+    if (segments) {
+        reading = std::make_unique<SegmentReading>(SegmentReading{*segments, 0, 0, 0, {}});
+        handlers.videoPacket = [&](AVPacket &packet) {
+            return takeVideoPacket(*reading, packet, pipeline);
+        };
+        handlers.picture = [&](FramePtr decoded) {
+            return takeSegmentPicture(*reading, std::move(decoded), job.changeable,
+                                      job.firstSourceFrame, pipeline);
+        };
+    } else {
+        handlers.picture = [&](FramePtr decoded) {
+            Picture picture;
+            picture.decoded = std::move(decoded);
+            picture.frame = frame++;
+            picture.changeable = job.changeable.holds(job.firstSourceFrame + picture.frame);
+            return pipeline.decoded.push(std::move(picture));
+        };
+    }
     handlers.otherPacket = [&](AVPacket &packet) {
         std::string error;
         if (writeCopiedPacket(output, input, packet, error))
@@ -110,28 +208,32 @@ void readInput(MediaInput &input, MediaOutput &output, Pipeline &pipeline) {
     std::string error;
     if (!readMediaInput(input, handlers, error) && !error.empty())
         pipeline.fail(error);
+    else if (reading && reading->segment < segments->size() && !pipeline.stop)
+        pipeline.fail(picturesMissing((*segments)[reading->segment], reading->pictures));
     pipeline.decoded.close();
 }
 
 void convertForFilter(Conversions &conversions, Pipeline &pipeline) {
     const PictureFormat &format = conversions.decoded;
-    FramePtr decoded;
-    std::string error;
-    for (uint64_t number = 0; !pipeline.stop && pipeline.decoded.pop(decoded); ++number) {
-        if (decoded->width != format.width || decoded->height != format.height ||
-            decoded->format != format.pixelFormat) {
-            pipeline.fail("frame " + std::to_string(number) + " is " +
-                          pictureText(decoded->width, decoded->height,
-                                      static_cast<AVPixelFormat>(decoded->format)) +
-                          ", the video began as " +
-                          pictureText(format.width, format.height, format.pixelFormat));
-            break;
+    Picture picture;
+    while (!pipeline.stop && pipeline.decoded.pop(picture)) {
+        const AVFrame *decoded = picture.decoded.get();
+        if (decoded && picture.changeable) {
+            if (decoded->width != format.width || decoded->height != format.height ||
+                decoded->format != format.pixelFormat) {
+                pipeline.fail("frame " + std::to_string(picture.frame) + " is " +
+                              pictureText(decoded->width, decoded->height,
+                                          static_cast<AVPixelFormat>(decoded->format)) +
+                              ", the video began as " +
+                              pictureText(format.width, format.height, format.pixelFormat));
+                break;
+            }
+            if (!pipeline.spare.tryPop(picture.bgr))
+                picture.bgr = std::make_unique<FrameImage>();
+            convertToBgr(conversions.toBgr, *conversions.pool, *decoded, conversions.orientation,
+                         *picture.bgr);
         }
-        FrameImagePtr bgr;
-        if (!pipeline.spare.tryPop(bgr))
-            bgr = std::make_unique<FrameImage>();
-        convertToBgr(conversions.toBgr, *conversions.pool, *decoded, conversions.orientation, *bgr);
-        if (!pipeline.converted.push(Picture{std::move(decoded), std::move(bgr)}))
+        if (!pipeline.converted.push(std::move(picture)))
             break;
     }
     pipeline.converted.close();
@@ -150,20 +252,25 @@ void printWarnings(Pipeline &pipeline, ProgressLine *progress) {
             std::fprintf(stderr, "%s\n", warning.c_str());
 }
 
-// The filter's stage, on the calling thread. Returns the pictures filtered.
+// The filter's stage, on the calling thread. Returns the frames that went through, filtered,
+// passed on or copied.
 uint64_t filterPictures(HostSession &session, Pipeline &pipeline, uint32_t firstSourceFrame,
                         ProgressLine *progress) {
     Picture picture;
     uint64_t done = 0;
-    for (uint32_t sourceFrame = firstSourceFrame; !pipeline.stop && pipeline.converted.pop(picture);
-         ++sourceFrame) {
+    while (!pipeline.stop && pipeline.converted.pop(picture)) {
         std::string failure;
-        if (!filterFrame(session, *picture.bgr, sourceFrame, failure)) {
+        if (picture.bgr &&
+            !filterFrame(session, *picture.bgr,
+                         static_cast<uint32_t>(firstSourceFrame + picture.frame), failure)) {
             pipeline.fail(failure);
             break;
         }
+        const bool frame = !picture.segmentEnd;
         if (!pipeline.filtered.push(std::move(picture)))
             break;
+        if (!frame)
+            continue;
         ++done;
         printWarnings(pipeline, progress);
         if (progress)
@@ -208,11 +315,21 @@ void convertFromFilter(Conversions &conversions, Pipeline &pipeline) {
     FrameImage stored; // for pictures shown turned
     std::string error;
     while (!pipeline.stop && pipeline.filtered.pop(picture)) {
-        const FrameImage &filtered = conversions.orientation.upright()
-                                         ? *picture.bgr
-                                         : turnBack(conversions, *picture.bgr, stored);
-        findChanges(conversions.changeFinder, filtered, conversions.toBgrAgain, *conversions.pool,
-                    *picture.decoded, changes);
+        if (!picture.decoded) {
+            if (!pipeline.encodable.push(std::move(picture)))
+                break;
+            continue;
+        }
+        // Pictures the filter cannot change go on as decoded, not compared.
+        const FrameImage *filtered = nullptr;
+        changes.area = {};
+        if (picture.bgr) {
+            filtered = conversions.orientation.upright()
+                           ? picture.bgr.get()
+                           : &turnBack(conversions, *picture.bgr, stored);
+            findChanges(conversions.changeFinder, *filtered, conversions.toBgrAgain,
+                        *conversions.pool, *picture.decoded, changes);
+        }
         FramePtr out = encodablePicture(conversions, std::move(picture.decoded), error);
         if (!out) {
             pipeline.fail(error);
@@ -225,28 +342,39 @@ void convertFromFilter(Conversions &conversions, Pipeline &pipeline) {
                 pipeline.fail("no memory for a frame");
                 break;
             }
-            if (!writeChanges(conversions.changeWriter, filtered, changes, *out, error)) {
+            if (!writeChanges(conversions.changeWriter, *filtered, changes, *out, error)) {
                 pipeline.fail(error);
                 break;
             }
         }
         out->pict_type = AV_PICTURE_TYPE_NONE; // the encoder chooses its own key frames
-        pipeline.spare.push(std::move(picture.bgr));
-        if (!pipeline.encodable.push(std::move(out)))
+        if (picture.bgr)
+            pipeline.spare.push(std::move(picture.bgr));
+        picture.decoded = std::move(out);
+        if (!pipeline.encodable.push(std::move(picture)))
             break;
     }
     pipeline.encodable.close();
 }
 
-void encodePictures(MediaOutput &output, Pipeline &pipeline) {
-    FramePtr picture;
+// Into the output's encoder, or for the smart job into the segments' encoders, among the copied
+// packets.
+void encodePictures(MediaOutput &output, SegmentWriter *segments, Pipeline &pipeline) {
+    Picture picture;
     std::string error;
-    while (!pipeline.stop && pipeline.encodable.pop(picture))
-        if (!encodePicture(output, picture.get(), error)) {
+    while (!pipeline.stop && pipeline.encodable.pop(picture)) {
+        const bool written =
+            !segments        ? encodePicture(output, picture.decoded.get(), error)
+            : picture.copied ? writeCopiedVideoPacket(*segments, *picture.copied, error)
+            : picture.segmentEnd
+                ? endSegment(*segments, error)
+                : writeSegmentPicture(*segments, *picture.decoded, picture.times, error);
+        if (!written) {
             pipeline.fail(error);
             return;
         }
-    if (!pipeline.stop && !encodePicture(output, nullptr, error))
+    }
+    if (!pipeline.stop && !segments && !encodePicture(output, nullptr, error))
         pipeline.fail(error);
 }
 
@@ -354,12 +482,11 @@ bool checkMemory(const MediaInput &input, const AVCodec *codec, AVPixelFormat en
 
 // The output's container and its encoder, opened; a line says so where the pictures are
 // converted for it.
-bool chooseEncoding(const RunnerOptions &options, const MediaInput &input,
-                    const AVOutputFormat *&container, EncoderChoice &choice, std::string &error) {
-    if (!outputContainer(options.mediaOutput, container, error))
+bool chooseEncoding(const MediaJob &job, const MediaInput &input, const AVOutputFormat *&container,
+                    EncoderChoice &choice, std::string &error) {
+    if (!outputContainer(job.output, container, error))
         return false;
-    if (!chooseEncoder(*container, input,
-                       {options.mediaOutput, options.codec, options.codecOptions}, choice, error))
+    if (!chooseEncoder(*container, input, {job.output, job.codec, job.codecOptions}, choice, error))
         return false;
     for (const std::string &warning : choice.warnings)
         std::fprintf(stderr, "%s\n", warning.c_str());
@@ -380,17 +507,23 @@ bool startFilterPass(HostSession &session, const Conversions &conversions, std::
     return false;
 }
 
-// Runs every stage until the input ends or one fails; returns the pictures filtered.
-uint64_t runStages(HostSession &session, const RunnerOptions &options, MediaInput &input,
-                   MediaOutput &output, Conversions &conversions, Pipeline &pipeline) {
+// Runs every stage until the input ends or one fails; returns the frames that went through.
+// smart: the smart job's plan, or null for the whole file.
+uint64_t runStages(HostSession &session, const MediaJob &job, MediaInput &input,
+                   MediaOutput &output, const SmartJob *smart, SegmentWriter *segments,
+                   Conversions &conversions, Pipeline &pipeline) {
     ProgressLine progress =
         startProgress(stderr, ProgressClock::now(), input.expectedFrames, isTerminal(stderr));
-    ProgressLine *shown = options.quiet ? nullptr : &progress;
-    std::thread reader(readInput, std::ref(input), std::ref(output), std::ref(pipeline));
+    if (smart)
+        progress.note = smartJobText(*smart, job.firstSourceFrame);
+    ProgressLine *shown = job.quiet ? nullptr : &progress;
+    const std::vector<Segment> *plan = smart ? &smart->segments : nullptr;
+    std::thread reader(readInput, std::ref(input), std::ref(output), std::cref(job), plan,
+                       std::ref(pipeline));
     std::thread toFilter(convertForFilter, std::ref(conversions), std::ref(pipeline));
     std::thread fromFilter(convertFromFilter, std::ref(conversions), std::ref(pipeline));
-    std::thread encoder(encodePictures, std::ref(output), std::ref(pipeline));
-    const uint64_t done = filterPictures(session, pipeline, options.firstSourceFrame, shown);
+    std::thread encoder(encodePictures, std::ref(output), segments, std::ref(pipeline));
+    const uint64_t done = filterPictures(session, pipeline, job.firstSourceFrame, shown);
     encoder.join();
     fromFilter.join();
     toFilter.join();
@@ -400,33 +533,43 @@ uint64_t runStages(HostSession &session, const RunnerOptions &options, MediaInpu
         abandonProgress(progress);
     else if (shown)
         endProgress(progress, done, ProgressClock::now());
+    // Short runs show no progress; the smart job says what it copied all the same.
+    if (shown && !progress.shown && smart && !pipeline.failure.failed())
+        std::fprintf(stderr, "runner: note: %s\n", progress.note.c_str());
     return done;
 }
 
-bool runJob(HostSession &session, const RunnerOptions &options, Pipeline &pipeline,
-            std::string &error) {
-    if (!checkOutputIsNotInput(options.mediaInput, options.mediaOutput, error))
+bool runJob(HostSession &session, const MediaJob &job, Pipeline &pipeline, std::string &error) {
+    if (!checkOutputIsNotInput(job.input, job.output, error))
         return false;
     MediaInput input;
-    if (!openMediaInput(options.mediaInput, pipeline.stop, input, error))
+    if (!openMediaInput(job.input, pipeline.stop, input, error))
         return false;
     const AVOutputFormat *container = nullptr;
     EncoderChoice encoding;
     Conversions conversions;
     std::string orientationWarning;
     if (!checkMemory(input, nullptr, input.decoder->pix_fmt, error) ||
-        !chooseEncoding(options, input, container, encoding, error) ||
+        !chooseEncoding(job, input, container, encoding, error) ||
         !checkMemory(input, encoding.encoder->codec, encoding.picture.pixelFormat, error) ||
         !openConversions(input, encoding.picture.pixelFormat, conversions, orientationWarning,
                          error))
         return false;
     warn(orientationWarning);
+    SmartJob smart;
+    std::string whole;
+    const bool isSmart =
+        !job.reencodeAll && chooseSmartJob(job, input, *container, encoding, smart, whole);
+    if (!whole.empty())
+        warn("runner: note: the whole video is re-encoded: " + whole);
     if (!startFilterPass(session, conversions, error))
         return false;
     MediaOutput output;
     std::vector<std::string> warnings;
     const bool opened =
-        openMediaOutput(options.mediaOutput, *container, input, encoding, output, warnings, error);
+        isSmart ? openMediaOutput(job.output, *container, input, *smart.parameters, output,
+                                  warnings, error)
+                : openMediaOutput(job.output, *container, input, encoding, output, warnings, error);
     for (const std::string &warning : warnings)
         std::fprintf(stderr, "%s\n", warning.c_str());
     if (!opened) {
@@ -439,7 +582,14 @@ bool runJob(HostSession &session, const RunnerOptions &options, Pipeline &pipeli
     const bool hasSettings = readConfigLine(filterScriptLine(session), settings, notConfig);
     if (hasSettings)
         warn(placementWarning(settings, conversions.uprightWidth, conversions.uprightHeight));
-    const uint64_t done = runStages(session, options, input, output, conversions, pipeline);
+    uint64_t done = 0;
+    if (isSmart) {
+        const SmartSetup setup{input, *container, encoding, smart.index, smart.segments};
+        SegmentWriter segments{setup, *smart.family, output, {}};
+        done = runStages(session, job, input, output, &smart, &segments, conversions, pipeline);
+    } else {
+        done = runStages(session, job, input, output, nullptr, nullptr, conversions, pipeline);
+    }
     endPass(session);
     if (pipeline.failure.failed()) {
         discardMediaOutput(output);
@@ -449,17 +599,17 @@ bool runJob(HostSession &session, const RunnerOptions &options, Pipeline &pipeli
     if (!finishMediaOutput(output, error))
         return false;
     if (hasSettings)
-        warn(fadeWindowWarning(settings, options.firstSourceFrame, done));
+        warn(fadeWindowWarning(settings, job.firstSourceFrame, done));
     return true;
 }
 
 } // namespace
 
-bool runMediaJob(HostSession &session, const RunnerOptions &options, std::string &error) {
+bool runMediaJob(HostSession &session, const MediaJob &job, std::string &error) {
     startMediaLog();
-    sayOnInterrupt("; " + options.mediaOutput + " is left as it was");
+    sayOnInterrupt("; " + job.output + " is left as it was");
     Pipeline pipeline;
-    return runJob(session, options, pipeline, error);
+    return runJob(session, job, pipeline, error);
 }
 
 } // namespace tavrel

@@ -13,6 +13,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -242,12 +243,13 @@ bool outputContainer(const std::string &path, const AVOutputFormat *&container,
     return true;
 }
 
-bool openMediaOutput(const std::string &path, const AVOutputFormat &container,
-                     const MediaInput &input, EncoderChoice &choice, MediaOutput &output,
-                     std::vector<std::string> &warnings, std::string &error) {
+namespace {
+
+// The streams and the header, the video stream made by addVideo.
+bool openOutput(const std::string &path, const AVOutputFormat &container, const MediaInput &input,
+                const std::function<bool(std::string &)> &addVideo, MediaOutput &output,
+                std::vector<std::string> &warnings, std::string &error) {
     output.path = finalPathOf(path);
-    output.encoderLog = std::move(choice.log);
-    output.encoder = std::move(choice.encoder);
     output.pictureTimeBase = input.video->time_base;
     AVFormatContext *format = nullptr;
     if (avformat_alloc_output_context2(&format, &container, nullptr, nullptr) < 0) {
@@ -260,7 +262,7 @@ bool openMediaOutput(const std::string &path, const AVOutputFormat &container,
     for (unsigned k = 0; k < input.format->nb_streams; ++k) {
         const AVStream &stream = *input.format->streams[k];
         if (&stream == input.video
-                ? !addEncodedStream(output, input, error)
+                ? !addVideo(error)
                 : !addCopiedStream(output, stream, *input.video, warnings, error))
             return false;
     }
@@ -292,6 +294,51 @@ bool openMediaOutput(const std::string &path, const AVOutputFormat &container,
     return true;
 }
 
+} // namespace
+
+bool openMediaOutput(const std::string &path, const AVOutputFormat &container,
+                     const MediaInput &input, EncoderChoice &choice, MediaOutput &output,
+                     std::vector<std::string> &warnings, std::string &error) {
+    output.encoderLog = std::move(choice.log);
+    output.encoder = std::move(choice.encoder);
+    return openOutput(
+        path, container, input,
+        [&](std::string &failure) { return addEncodedStream(output, input, failure); }, output,
+        warnings, error);
+}
+
+bool openMediaOutput(const std::string &path, const AVOutputFormat &container,
+                     const MediaInput &input, const AVCodecParameters &video, MediaOutput &output,
+                     std::vector<std::string> &warnings, std::string &error) {
+    return openOutput(
+        path, container, input,
+        [&](std::string &failure) {
+            if (!addCopiedStream(output, *input.video, *input.video, warnings, failure))
+                return false;
+            const int stream = output.streamOf[input.video->index];
+            if (stream < 0) {
+                failure = "--output " + path + ": " + container.name + " files cannot hold " +
+                          avcodec_get_name(video.codec_id) + " video";
+                return false;
+            }
+            output.video = output.format->streams[stream];
+            AVCodecParameters &parameters = *output.video->codecpar;
+            const uint32_t tag = parameters.codec_tag;
+            if (avcodec_parameters_copy(&parameters, &video) < 0) {
+                failure = "no memory for the streams of " + output.path;
+                return false;
+            }
+            const uint32_t preferred = preferredCodecTag(container, video.codec_id);
+            parameters.codec_tag = preferred ? preferred : tag;
+            // A format that counts frames has them one a frame time apart, as its encoder would.
+            const AVRational rate = av_guess_frame_rate(input.format.get(), input.video, nullptr);
+            if (countsFrames(container) && rate.num > 0 && rate.den > 0)
+                output.video->time_base = av_inv_q(rate);
+            return true;
+        },
+        output, warnings, error);
+}
+
 bool writeCopiedPacket(MediaOutput &output, const MediaInput &input, AVPacket &packet,
                        std::string &error) {
     const int stream = output.streamOf[packet.stream_index];
@@ -299,6 +346,11 @@ bool writeCopiedPacket(MediaOutput &output, const MediaInput &input, AVPacket &p
         return true;
     return writePacket(output, packet, input.format->streams[packet.stream_index]->time_base,
                        stream, error);
+}
+
+bool writeVideoPacket(MediaOutput &output, AVPacket &packet, AVRational timeBase,
+                      std::string &error) {
+    return writePacket(output, packet, timeBase, output.video->index, error);
 }
 
 bool encodePicture(MediaOutput &output, AVFrame *picture, std::string &error) {

@@ -49,6 +49,16 @@ bool openMediaOutput(const std::string &path, const AVOutputFormat &container,
                      const MediaInput &input, EncoderChoice &choice, MediaOutput &output,
                      std::vector<std::string> &warnings, std::string &error);
 
+// The same with the input's video stream copied, its codec's parameters those given: the smart
+// job's, which writes its packets itself.
+bool openMediaOutput(const std::string &path, const AVOutputFormat &container,
+                     const MediaInput &input, const AVCodecParameters &video, MediaOutput &output,
+                     std::vector<std::string> &warnings, std::string &error);
+
+// A packet of the video stream, its times in timeBase.
+bool writeVideoPacket(MediaOutput &output, AVPacket &packet, AVRational timeBase,
+                      std::string &error);
+
 // A packet of an input stream other than the video, written as it is.
 bool writeCopiedPacket(MediaOutput &output, const MediaInput &input, AVPacket &packet,
                        std::string &error);

@@ -137,7 +137,7 @@ TEST_F(Encoders, EveryCodecIntoEveryContainerDecodesWhole) {
         const ProgramRun run = runRunner(job(c.input->file, c.output));
         ASSERT_EQ(run.exitCode, 0) << run.err;
         if (c.pixelFormat == c.input->pixelFormat)
-            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(withoutNotes(run.err), "");
         else
             EXPECT_NE(run.err.find("cannot take " + c.input->pixelFormat +
                                    " pictures: they are converted to " + c.pixelFormat + "\n"),
@@ -271,7 +271,7 @@ TEST_F(Encoders, KeepsTheInputsProfileLevelAndTagsAndTakesTheUsersSettings) {
         makeClip(c.input, c.size, c.frames, c.encoding);
         const ProgramRun run = runRunner(job(c.input, c.output, c.more));
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.err, c.warning);
+        EXPECT_EQ(withoutNotes(run.err), c.warning);
         EXPECT_EQ(probe(c.output, c.shown), c.expected);
         expectDecodesWhole(c.output, c.frames);
     });
@@ -332,7 +332,7 @@ TEST_F(Encoders, InterlacedVideoKeepsItsFieldOrder) {
             SCOPED_TRACE(output);
             const ProgramRun run = runRunner(job(c.input, output));
             ASSERT_EQ(run.exitCode, 0) << run.err;
-            EXPECT_EQ(run.err, c.warning);
+            EXPECT_EQ(withoutNotes(run.err), c.warning);
             EXPECT_EQ(probe(output, {"-select_streams", "v", "-show_entries", "stream=field_order",
                                      "-show_entries", "frame=interlaced_frame,top_field_first",
                                      "-read_intervals", "%+#1"}),
@@ -388,7 +388,7 @@ TEST_F(Encoders, WhatCannotBeWrittenIsRefusedBeforeAnythingIs) {
         SCOPED_TRACE(c.what);
         const ProgramRun run = runRunner(c.arguments);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
+        EXPECT_EQ(withoutNotes(run.err).substr(0, c.err.size()), c.err) << run.err;
         const std::string output = c.arguments[4];
         EXPECT_EQ(contents(output), "");
         EXPECT_EQ(temporaryFiles(output), std::vector<std::string>{});

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace tavrel {
+
 namespace {
 
-using namespace tavrel;
 using Bytes = std::vector<uint8_t>;
 
 TEST(H264Bits, CodesReadBackAsWrittenAmongFixedFields) {
@@ -189,3 +190,5 @@ TEST(H264StreamHeaders, AnnexBExtradataAndBrokenRecords) {
 }
 
 } // namespace
+
+} // namespace tavrel

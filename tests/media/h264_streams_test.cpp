@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
+namespace tavrel {
+
 namespace {
 
-using namespace tavrel;
 using Bytes = std::vector<uint8_t>;
 
 // A raw Annex B stream of x264's of a few small pictures.
@@ -288,3 +289,5 @@ TEST(H264Streams, ChangedIdrPicIdsDecodeToTheSamePictures) {
 }
 
 } // namespace
+
+} // namespace tavrel

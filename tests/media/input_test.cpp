@@ -141,7 +141,7 @@ TEST_F(Input, AFileCutShortFailsWhereItsDataEndsAndAWholeOneNeverDoes) {
         const ProgramRun run = filter(c.input, output);
         if (!c.err.empty()) {
             EXPECT_EQ(run.exitCode, 1);
-            EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
+            EXPECT_EQ(withoutNotes(run.err).substr(0, c.err.size()), c.err) << run.err;
             EXPECT_EQ(temporaryFiles(output), std::vector<std::string>{});
             return;
         }

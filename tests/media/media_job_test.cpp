@@ -291,13 +291,14 @@ TEST_F(MediaJob, AFailedRunSaysWhyAndLeavesTheOutputAsItWas) {
         if (const std::size_t at = err.find(kept); at != std::string::npos)
             err.replace(at, kept.size(), output);
         const ProgramRun run = runProgram(command, "");
+        const std::string said = withoutNotes(run.err);
         EXPECT_EQ(run.exitCode, c.exitCode);
         if (err.back() != '\n')
-            EXPECT_EQ(run.err.substr(0, err.size()), err) << run.err;
+            EXPECT_EQ(said.substr(0, err.size()), err) << run.err;
         else if (c.exitCode == 2) // then where to look
-            EXPECT_EQ(run.err, err + "runner: see --help for the options\n");
+            EXPECT_EQ(said, err + "runner: see --help for the options\n");
         else
-            EXPECT_EQ(run.err, err);
+            EXPECT_EQ(said, err);
         EXPECT_EQ(contents(output), "kept");
         EXPECT_EQ(temporaryFiles(output), std::vector<std::string>{});
     });

@@ -165,7 +165,6 @@ std::string padToWholeBlocks(const std::string &frames, int width, int height) {
 
 } // namespace
 
-// stderr without the notes of logos converted into BMPs, which name a folder of the run's own.
 std::string withoutNotes(const std::string &err) {
     std::istringstream in(err);
     std::string kept;

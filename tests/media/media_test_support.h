@@ -95,7 +95,8 @@ struct Clip {
     int height;
 };
 
-// stderr without the notes of logos converted into BMPs, which name a folder of the run's own.
+// stderr without the runner's notes: of logos converted into BMPs, which name a folder of the
+// run's own, and of what the video job encodes again and what it copies.
 std::string withoutNotes(const std::string &err);
 
 // Every sample of every frame of the runner's lossless output: as decoded from the input where

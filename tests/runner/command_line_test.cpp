@@ -43,7 +43,8 @@ std::string summary(const RunnerOptions &o) {
                                      {o.describe, "describe"},
                                      {o.printScript, "print"},
                                      {o.configure, "configure"},
-                                     {o.exceptThrows, "throws"}})
+                                     {o.exceptThrows, "throws"},
+                                     {o.reencodeAll, "reencode-all"}})
         if (flag)
             s << " " << name;
     if (o.previewFrame)
@@ -96,6 +97,14 @@ TEST(CommandLine, ReadsEveryOptionInBothForms) {
          {"--input", "in.mkv", "--output=out.mp4", "--codec", "ffv1", "--codec-option", "level=3",
           "--codec-option=x264-params=keyint=1"},
          " input in.mkv output out.mp4 codec ffv1 option level=3 option x264-params=keyint=1"},
+        {"every frame encoded again, or only what the logo touches, the last said winning",
+         kLinked,
+         {"--input", "in.mkv", "--output", "out.mp4", "--reencode", "smart", "--reencode=all"},
+         " reencode-all input in.mkv output out.mp4"},
+        {"smart, as by default",
+         kLinked,
+         {"--input", "in.mkv", "--output", "out.mp4", "--reencode", "all", "--reencode", "smart"},
+         " input in.mkv output out.mp4"},
         {"the module first, wherever the options stand",
          kFile,
          {"--first-frame=14", "tavrel.vdf", "in.bmp", "out.bmp"},
@@ -169,6 +178,14 @@ TEST(CommandLine, SaysWhatIsWrongInOneLine) {
          {"--raw", "4x3", "--codec", "ffv1"},
          "--codec and --codec-option go with --input and --output"},
         {"an output without input", kLinked, {"--output", "out.mp4"}, "--output needs --input"},
+        {"re-encoding without a video file",
+         kLinked,
+         {"--raw", "4x3", "--reencode", "all"},
+         "--reencode goes with --input and --output"},
+        {"re-encoding what",
+         kLinked,
+         {"--input", "in.mkv", "--output", "out.mp4", "--reencode", "some"},
+         "--reencode: not all or smart: some"},
     };
     for (const LineCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,8 +227,12 @@ TEST(CommandLine, TheUsageListsEachOptionOfItsRunnerOnceWithItsDefault) {
         FilterSource source;
         std::vector<std::string> own, others;
     } runners[] = {
-        {kFile, {"--configure", "--preview-frame"}, {"--input", "--output", "--codec"}},
-        {kLinked, {"--input", "--output", "--codec", "--codec-option"}, {"--configure"}},
+        {kFile,
+         {"--configure", "--preview-frame"},
+         {"--input", "--output", "--codec", "--reencode"}},
+        {kLinked,
+         {"--input", "--output", "--codec", "--codec-option", "--reencode"},
+         {"--configure"}},
     };
     for (const auto &r : runners) {
         const std::string usage = runnerUsage(r.source);

@@ -44,6 +44,7 @@ TEST(ProgressLine, OnATerminalRewritesItsLineAFewTimesASecondAndEndsIt) {
         const char *what;
         uint64_t total;
         std::string expected;
+        std::string note = "";
     } cases[] = {
         {"no total", 0,
          "runner:        5 frames,     20.0 frames/s\r"
@@ -57,12 +58,21 @@ TEST(ProgressLine, OnATerminalRewritesItsLineAFewTimesASecondAndEndsIt) {
          "runner: [###############---------] 5/8 frames,   20.0 frames/s, 0:00 left\r"
          "runner: [########################] 10/10 frames,   20.0 frames/s, 0:00 left\r"
          "runner: [########################] 12/12 frames,   20.0 frames/s, done in 0:01\n"},
+        {"a note after every line, the last too", 40,
+         "runner: [###---------------------]  5/40 frames,   20.0 frames/s, 0:02 left; 3 to 9 "
+         "re-encoded\r"
+         "runner: [######------------------] 10/40 frames,   20.0 frames/s, 0:02 left; 3 to 9 "
+         "re-encoded\r"
+         "runner: [#######-----------------] 12/40 frames,   20.0 frames/s, done in 0:01; 3 to 9 "
+         "re-encoded\n",
+         "3 to 9 re-encoded"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ProgressFile out;
         ASSERT_NE(out.file, nullptr);
         ProgressLine line = startProgress(out.file, start, c.total, true);
+        line.note = c.note;
         noteFramesDone(line, 1, start + milliseconds(100)); // too soon
         noteFramesDone(line, 5, start + milliseconds(250));
         noteFramesDone(line, 6, start + milliseconds(400)); // too soon after the last

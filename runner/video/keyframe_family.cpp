@@ -1,0 +1,105 @@
+// The codecs that cut at every key frame: ProRes, DNxHD and Motion JPEG, whose every frame is
+// one, FFV1 and the other lossless codecs, whose key frames start their coding afresh, and any
+// codec whose every packet is a key frame. A segment is the frames from a key frame to the
+// next, its pictures encoded with the whole-file job's settings (the input's profile, pixel
+// format and quality), each of its packets given the times of the input's packet it replaces.
+
+#include "runner/video/codec_family.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tavrel {
+
+namespace {
+
+bool startsAtEveryKeyFrame(const AVCodecParameters &, const AVPacket &) {
+    return true;
+}
+
+// The most frames from one key frame to the next: the segments' encoders keep to it, so that a
+// stream of key frames only stays one.
+int longestGroup(const PacketIndex &index) {
+    int longest = 1, run = 0;
+    for (const IndexedPacket &packet : index.packets) {
+        run = packet.key ? 1 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// Codecs whose frames decode without the stream header (extradata): the output keeps the
+// input's, whatever the encoder would write (QuickTime's notes on DNxHD, say).
+bool decodesWithoutHeader(AVCodecID codec) {
+    return codec == AV_CODEC_ID_PRORES || codec == AV_CODEC_ID_DNXHD || codec == AV_CODEC_ID_MJPEG;
+}
+
+bool openEncoder(const SmartSetup &setup, SegmentState &state, std::string &error) {
+    std::vector<CodecOption> options = {{"g", std::to_string(longestGroup(setup.index))}};
+    // FFV1 before version 2 says its settings in each key frame, later ones in the stream header.
+    const AVCodecParameters &input = *setup.input.video->codecpar;
+    if (input.codec_id == AV_CODEC_ID_FFV1 && input.extradata_size == 0)
+        options.emplace_back("level", "1");
+    return openEncoderAgain(setup.choice, setup.input, setup.container, options, state.encoder,
+                            *state.log, error);
+}
+
+bool sameBytes(const uint8_t *a, int aSize, const uint8_t *b, int bSize) {
+    return aSize == bSize &&
+           (aSize == 0 || std::memcmp(a, b, static_cast<std::size_t>(aSize)) == 0);
+}
+
+bool streamParameters(const SmartSetup &setup, AVCodecParameters &parameters, std::string &why) {
+    const AVCodecParameters &input = *setup.input.video->codecpar;
+    for (std::size_t k = 0; k < setup.index.shown.size(); ++k)
+        if (setup.index.shown[k] != k) {
+            why = "its frames are not stored in the order they are shown";
+            return false;
+        }
+    // The segments' packets are decoded with the input's stream header (extradata), which
+    // must then be the one their encoder writes.
+    SegmentState probe;
+    std::string error;
+    if (!openEncoder(setup, probe, error)) {
+        why = error;
+        return false;
+    }
+    const AVCodecContext &encoder = *probe.encoder;
+    if (!decodesWithoutHeader(input.codec_id) &&
+        !sameBytes(encoder.extradata, encoder.extradata_size, input.extradata,
+                   input.extradata_size)) {
+        why = std::string("the encoder ") + encoder.codec->name +
+              " writes another stream header than the input's, which the copied frames need";
+        return false;
+    }
+    if (avcodec_parameters_copy(&parameters, &input) < 0) {
+        why = "no memory for the stream's parameters";
+        return false;
+    }
+    return true;
+}
+
+bool rewritePacket(const SmartSetup &, SegmentState &state, AVPacket &packet, std::string &error) {
+    if (state.times.empty()) {
+        error = std::string("the encoder ") + state.encoder->codec->name +
+                " gave more packets than it had pictures";
+        return false;
+    }
+    const PacketTimes times = state.times.front();
+    state.times.pop_front();
+    packet.pts = times.pts;
+    packet.dts = times.dts;
+    packet.duration = times.duration;
+    return true;
+}
+
+const CodecFamily kKeyframeFamily = {"key frames", startsAtEveryKeyFrame, streamParameters,
+                                     openEncoder, rewritePacket};
+
+} // namespace
+
+const CodecFamily &keyframeFamily() {
+    return kKeyframeFamily;
+}
+
+} // namespace tavrel

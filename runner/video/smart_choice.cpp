@@ -1,0 +1,102 @@
+#include "runner/video/smart_choice.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+#include <algorithm>
+
+namespace tavrel {
+
+namespace {
+
+std::string formatName(int format) {
+    const char *name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(format));
+    return name ? name : "?";
+}
+
+// The input's frames (from 0) that the source frames first to last are; false when none is.
+bool inputFrames(const MediaJob &job, uint64_t &first, uint64_t &last) {
+    const ChangeableFrames &frames = job.changeable;
+    if (frames.first > frames.last || frames.last < job.firstSourceFrame)
+        return false;
+    first = std::max(frames.first, job.firstSourceFrame) - job.firstSourceFrame;
+    last = frames.last - job.firstSourceFrame;
+    return true;
+}
+
+} // namespace
+
+bool chooseSmartJob(const MediaJob &job, const MediaInput &input, const AVOutputFormat &container,
+                    const EncoderChoice &choice, SmartJob &smart, std::string &why) {
+    why.clear();
+    const AVCodecParameters &video = *input.video->codecpar;
+    const AVCodecContext &encoder = *choice.encoder;
+    if (encoder.codec_id != video.codec_id)
+        return false;
+    if (choice.picture.pixelFormat != input.decoder->pix_fmt) {
+        why = std::string("the encoder ") + encoder.codec->name + " gets " +
+              formatName(choice.picture.pixelFormat) + " pictures, the input's are " +
+              formatName(input.decoder->pix_fmt);
+        return false;
+    }
+    if (job.changeable.all) // as if the window held every frame: nothing to say
+        return false;
+    if (!input.format->pb || !(input.format->pb->seekable & AVIO_SEEKABLE_NORMAL)) {
+        why = input.path + " cannot be read twice, as a pipe cannot, to find its packets first";
+        return false;
+    }
+    const CodecFamily *family = codecFamilyOf(video.codec_id);
+    const CodecFamily &keyframes = keyframeFamily();
+    // A codec of no family of its own is cut only where every frame is a key frame.
+    std::string error;
+    if (!indexPackets(input.path, input.video->index,
+                      family ? family->startsDecoding : keyframes.startsDecoding, !family,
+                      smart.index, error)) {
+        why = error.empty() ? std::string("the runner cuts no ") +
+                                  avcodec_get_name(video.codec_id) + " video between its key frames"
+                            : input.path + ": " + error;
+        return false;
+    }
+    if (!family)
+        family = &keyframes;
+    smart.family = family;
+    uint64_t first = 1, last = 0;
+    inputFrames(job, first, last);
+    if (!planSegments(smart.index, first, last, smart.segments, why))
+        return false;
+    const std::size_t packets = smart.index.packets.size();
+    for (const Segment &segment : smart.segments)
+        smart.reencodedFrames += segment.endFrame - segment.firstFrame;
+    if (packets > 0 && smart.reencodedFrames == packets) // the window takes in every group
+        return false;
+    smart.parameters.reset(avcodec_parameters_alloc());
+    if (!smart.parameters) {
+        why = "no memory for the stream's parameters";
+        return false;
+    }
+    const SmartSetup setup{input, container, choice, smart.index, smart.segments};
+    return family->streamParameters(setup, *smart.parameters, why);
+}
+
+std::string smartJobText(const SmartJob &smart, uint32_t firstSourceFrame) {
+    std::string ranges;
+    for (std::size_t k = 0; k < smart.segments.size(); ++k) {
+        const Segment &segment = smart.segments[k];
+        const uint64_t first = uint64_t{firstSourceFrame} + segment.firstFrame;
+        const uint64_t last = uint64_t{firstSourceFrame} + segment.endFrame - 1;
+        ranges += k == 0 ? "" : k + 1 == smart.segments.size() ? " and " : ", ";
+        ranges += first == last ? std::to_string(first)
+                                : std::to_string(first) + " to " + std::to_string(last);
+    }
+    const uint64_t copied = smart.index.packets.size() - smart.reencodedFrames;
+    const std::string copiedText = std::to_string(copied) + (copied == 1 ? " frame" : " frames");
+    if (smart.segments.empty())
+        return "no frame re-encoded, all " + copiedText + " copied";
+    const bool one = smart.segments.size() == 1 &&
+                     smart.segments[0].endFrame - smart.segments[0].firstFrame == 1;
+    return (one ? "frame " : "frames ") + ranges + " re-encoded, the other " + copiedText +
+           " copied";
+}
+
+} // namespace tavrel
