@@ -71,9 +71,17 @@ uint32_t readUnsignedCode(BitReader &reader) {
     return static_cast<uint32_t>((uint64_t{1} << zeros) - 1 + readBits(reader, zeros));
 }
 
+int readField(BitReader &reader, int most) {
+    const uint32_t code = readUnsignedCode(reader);
+    if (code <= static_cast<uint32_t>(most))
+        return static_cast<int>(code);
+    reader.failed = true;
+    return most;
+}
+
 int32_t readSignedCode(BitReader &reader) {
     const uint32_t code = readUnsignedCode(reader);
-    const auto magnitude = static_cast<int32_t>((code + 1) / 2);
+    const auto magnitude = static_cast<int32_t>(code / 2 + code % 2);
     return code % 2 ? magnitude : -magnitude;
 }
 

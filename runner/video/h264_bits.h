@@ -27,7 +27,9 @@ BitReader bitReaderOf(const std::vector<uint8_t> &bytes);
 uint32_t readBits(BitReader &reader, int count); // up to 32
 bool readFlag(BitReader &reader);
 uint32_t readUnsignedCode(BitReader &reader); // ue(v)
-int32_t readSignedCode(BitReader &reader);    // se(v)
+// ue(v) of a field whose values end at most: a larger one fails the reader, and gives most.
+int readField(BitReader &reader, int most);
+int32_t readSignedCode(BitReader &reader); // se(v)
 // True while more than the stop bit and its zeros are left (more_rbsp_data).
 bool moreData(const BitReader &reader);
 

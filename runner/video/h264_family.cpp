@@ -112,6 +112,12 @@ bool streamParameters(const SmartSetup &setup, AVCodecParameters &parameters, st
     std::vector<CodecOption> options;
     if (!readInputSets(input, sets, why) || !segmentOptions(setup, sets, options, why))
         return false;
+    const int lengthSize = sets.headers.framing.lengthSize;
+    if (lengthSize == 1 || lengthSize == 2) {
+        why = "its packets give the sizes of their units in " + std::to_string(lengthSize) +
+              (lengthSize == 1 ? " byte" : " bytes") + ", too few for those x264 writes";
+        return false;
+    }
     // Every segment's encoder has the same options, so writes the same sets as this one.
     options.emplace_back("flags", "+global_header");
     EncoderPtr trial;

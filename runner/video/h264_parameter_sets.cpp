@@ -18,7 +18,8 @@ void skipScalingList(BitReader &reader, int size) {
     int last = 8, next = 8;
     for (int k = 0; k < size; ++k) {
         if (next != 0)
-            next = (last + readSignedCode(reader) + 256) % 256;
+            next =
+                static_cast<int>((last + int64_t{readSignedCode(reader)} + 256) % 256 + 256) % 256;
         last = next == 0 ? last : next;
     }
 }
@@ -30,9 +31,9 @@ void skipScalingLists(BitReader &reader, int count) {
 }
 
 void skipHrd(BitReader &reader) {
-    const uint32_t count = readUnsignedCode(reader) + 1;
+    const int count = 1 + readField(reader, 31);
     readBits(reader, 8); // bit rate and buffer size scales
-    for (uint32_t k = 0; k < count && !reader.failed; ++k) {
+    for (int k = 0; k < count; ++k) {
         readUnsignedCode(reader);
         readUnsignedCode(reader);
         readFlag(reader);
@@ -68,7 +69,7 @@ void readVui(BitReader &reader, H264Sps &sps) {
         }
     }
     if (readFlag(reader)) {
-        sps.chromaLocation = static_cast<int>(readUnsignedCode(reader));
+        sps.chromaLocation = readField(reader, 5);
         readUnsignedCode(reader);
     }
     if (readFlag(reader)) { // timing: num_units_in_tick, time_scale, fixed_frame_rate_flag
@@ -90,14 +91,13 @@ void readVui(BitReader &reader, H264Sps &sps) {
         readFlag(reader);
         for (int k = 0; k < 4; ++k)
             readUnsignedCode(reader);
-        sps.reorderFrames = static_cast<int>(readUnsignedCode(reader));
-        sps.decodeBuffer = static_cast<int>(readUnsignedCode(reader));
+        sps.reorderFrames = readField(reader, 16);
+        sps.decodeBuffer = readField(reader, 16);
     }
 }
 
-int toInt(uint32_t value) {
-    return static_cast<int>(value);
-}
+// More macroblocks a side than any level has.
+constexpr int kMostMbs = 1 << 12;
 
 } // namespace
 
@@ -107,36 +107,36 @@ bool parseSps(const NalUnit &unit, H264Sps &sps) {
     const std::vector<uint8_t> payload = unescapedPayload(unit.data + 1, unit.size - 1);
     BitReader reader = bitReaderOf(payload);
     sps = H264Sps{};
-    sps.profile = toInt(readBits(reader, 8));
-    sps.constraints = toInt(readBits(reader, 8));
-    sps.level = toInt(readBits(reader, 8));
-    sps.id = toInt(readUnsignedCode(reader));
+    sps.profile = static_cast<int>(readBits(reader, 8));
+    sps.constraints = static_cast<int>(readBits(reader, 8));
+    sps.level = static_cast<int>(readBits(reader, 8));
+    sps.id = readField(reader, 31);
     if (hasChromaFields(sps.profile)) {
-        sps.chromaFormat = toInt(readUnsignedCode(reader));
+        sps.chromaFormat = readField(reader, 3);
         if (sps.chromaFormat == 3)
             sps.separateColourPlanes = readFlag(reader);
-        sps.lumaBits = 8 + toInt(readUnsignedCode(reader));
-        sps.chromaBits = 8 + toInt(readUnsignedCode(reader));
+        sps.lumaBits = 8 + readField(reader, 6);
+        sps.chromaBits = 8 + readField(reader, 6);
         readFlag(reader); // qpprime_y_zero_transform_bypass_flag
         if (readFlag(reader))
             skipScalingLists(reader, sps.chromaFormat != 3 ? 8 : 12);
     }
-    sps.log2MaxFrameNum = 4 + toInt(readUnsignedCode(reader));
-    sps.pocType = toInt(readUnsignedCode(reader));
+    sps.log2MaxFrameNum = 4 + readField(reader, 12);
+    sps.pocType = readField(reader, 2);
     if (sps.pocType == 0) {
-        sps.log2MaxPocLsb = 4 + toInt(readUnsignedCode(reader));
+        sps.log2MaxPocLsb = 4 + readField(reader, 12);
     } else if (sps.pocType == 1) {
         sps.deltaPocAlwaysZero = readFlag(reader);
         readSignedCode(reader);
         readSignedCode(reader);
-        const uint32_t cycle = readUnsignedCode(reader);
-        for (uint32_t k = 0; k < cycle && !reader.failed; ++k)
+        const int cycle = readField(reader, 255);
+        for (int k = 0; k < cycle; ++k)
             readSignedCode(reader);
     }
-    sps.maxRefFrames = toInt(readUnsignedCode(reader));
+    sps.maxRefFrames = readField(reader, 16);
     readFlag(reader); // gaps_in_frame_num_value_allowed_flag
-    sps.widthInMbs = 1 + toInt(readUnsignedCode(reader));
-    sps.heightInMapUnits = 1 + toInt(readUnsignedCode(reader));
+    sps.widthInMbs = 1 + readField(reader, kMostMbs);
+    sps.heightInMapUnits = 1 + readField(reader, kMostMbs);
     sps.frameMbsOnly = readFlag(reader);
     if (!sps.frameMbsOnly)
         sps.mbAdaptive = readFlag(reader);
@@ -146,7 +146,7 @@ bool parseSps(const NalUnit &unit, H264Sps &sps) {
             readUnsignedCode(reader); // cropping
     if (readFlag(reader))
         readVui(reader, sps);
-    return !reader.failed && sps.id < 32 && sps.log2MaxFrameNum <= 16 && sps.log2MaxPocLsb <= 16;
+    return !reader.failed;
 }
 
 bool parsePps(const NalUnit &unit, const std::vector<H264Sps> &sets, H264Pps &pps) {
@@ -155,16 +155,14 @@ bool parsePps(const NalUnit &unit, const std::vector<H264Sps> &sets, H264Pps &pp
     const std::vector<uint8_t> payload = unescapedPayload(unit.data + 1, unit.size - 1);
     BitReader reader = bitReaderOf(payload);
     pps = H264Pps{};
-    pps.id = toInt(readUnsignedCode(reader));
-    pps.spsId = toInt(readUnsignedCode(reader));
+    pps.id = readField(reader, 255);
+    pps.spsId = readField(reader, 31);
     const H264Sps *sps = findSps(sets, pps.spsId);
     if (!sps || reader.failed)
         return false;
     pps.cabac = readFlag(reader);
     pps.bottomFieldPoc = readFlag(reader);
-    pps.sliceGroups = 1 + toInt(readUnsignedCode(reader));
-    if (pps.sliceGroups > 8)
-        return false;
+    pps.sliceGroups = 1 + readField(reader, 7);
     if (pps.sliceGroups > 1) {
         const uint32_t mapType = readUnsignedCode(reader);
         if (mapType == 0) {
@@ -177,18 +175,18 @@ bool parsePps(const NalUnit &unit, const std::vector<H264Sps> &sets, H264Pps &pp
             readFlag(reader);
             readUnsignedCode(reader);
         } else if (mapType == 6) {
-            const uint32_t units = readUnsignedCode(reader) + 1;
+            const int units = 1 + readField(reader, kMostMbs * kMostMbs);
             int bits = 0;
             while ((1 << bits) < pps.sliceGroups)
                 ++bits;
-            for (uint32_t k = 0; k < units && !reader.failed; ++k)
+            for (int k = 0; k < units && !reader.failed; ++k)
                 readBits(reader, bits);
         }
     }
     readUnsignedCode(reader); // num_ref_idx_l0_default_active_minus1
     readUnsignedCode(reader); // num_ref_idx_l1_default_active_minus1
     pps.weightedPrediction = readFlag(reader);
-    pps.weightedBipred = toInt(readBits(reader, 2));
+    pps.weightedBipred = static_cast<int>(readBits(reader, 2));
     readSignedCode(reader); // pic_init_qp_minus26
     readSignedCode(reader); // pic_init_qs_minus26
     readSignedCode(reader); // chroma_qp_index_offset
@@ -197,7 +195,7 @@ bool parsePps(const NalUnit &unit, const std::vector<H264Sps> &sets, H264Pps &pp
     pps.redundantPictureCount = readFlag(reader);
     if (moreData(reader))
         pps.transform8x8 = readFlag(reader);
-    return !reader.failed && pps.id < 256;
+    return !reader.failed;
 }
 
 const H264Sps *findSps(const std::vector<H264Sps> &sets, int id) {

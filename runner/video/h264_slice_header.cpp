@@ -41,11 +41,11 @@ bool parseSliceStart(const NalUnit &unit, const std::vector<H264Sps> &sequenceSe
     BitReader reader = bitReaderOf(payload);
     slice = H264SliceStart{};
     readUnsignedCode(reader); // first_mb_in_slice
-    slice.sliceType = static_cast<int>(readUnsignedCode(reader));
-    slice.ppsId = static_cast<int>(readUnsignedCode(reader));
+    slice.sliceType = readField(reader, 9);
+    slice.ppsId = readField(reader, 255);
     const H264Pps *pps = findPps(pictureSets, slice.ppsId);
     const H264Sps *sps = pps ? findSps(sequenceSets, pps->spsId) : nullptr;
-    if (!sps || reader.failed || slice.sliceType > 9)
+    if (!sps || reader.failed)
         return false;
     if (sps->separateColourPlanes)
         readBits(reader, 2);
@@ -54,7 +54,7 @@ bool parseSliceStart(const NalUnit &unit, const std::vector<H264Sps> &sequenceSe
         readFlag(reader); // bottom_field_flag
     if (nalType(unit) == kNalIdrSlice) {
         slice.idrPicIdBegin = reader.position;
-        slice.idrPicId = static_cast<int>(readUnsignedCode(reader));
+        slice.idrPicId = readField(reader, 65535);
         slice.idrPicIdEnd = reader.position;
     }
     return !reader.failed;
@@ -96,7 +96,10 @@ bool rewriteIdrPicId(const NalUnit &unit, const std::vector<H264Sps> &sequenceSe
     }
     const size_t headerEnd = reader.position;
     const size_t stop = stopBit(payload);
-    if (reader.failed || (slice.sliceType % 5 != 2 && slice.sliceType % 5 != 4) || headerEnd > stop)
+    const size_t dataStart = pps.cabac ? (headerEnd + 7) / 8 * 8 : headerEnd;
+    // A slice holds macroblocks: data between its header and its stop bit.
+    if (reader.failed || (slice.sliceType % 5 != 2 && slice.sliceType % 5 != 4) ||
+        dataStart >= stop)
         return false;
 
     BitWriter writer;
@@ -107,7 +110,8 @@ bool rewriteIdrPicId(const NalUnit &unit, const std::vector<H264Sps> &sequenceSe
         // The arithmetic coded data starts on a byte, after cabac_alignment_one_bits.
         while (writer.used != 8)
             writeBits(writer, 1, 1);
-        writer.bytes.insert(writer.bytes.end(), payload.begin() + (headerEnd + 7) / 8,
+        writer.bytes.insert(writer.bytes.end(),
+                            payload.begin() + static_cast<std::ptrdiff_t>(dataStart / 8),
                             payload.end());
     } else {
         copyBits(writer, payload, headerEnd, stop);
