@@ -58,7 +58,8 @@ void checkSlices(const std::vector<NalUnit> &units, uint32_t id) {
             continue;
         const NalUnit changed{rewritten.data(), rewritten.size()};
         H264SliceStart read;
-        check(parseSliceStart(changed, sequence, picture, payload, read), "a rewritten slice reads");
+        check(parseSliceStart(changed, sequence, picture, payload, read),
+              "a rewritten slice reads");
         check(read.idrPicId == static_cast<int>(id), "with its new idr_pic_id");
         check(read.sliceType == slice.sliceType && read.ppsId == slice.ppsId,
               "and the fields before it");
