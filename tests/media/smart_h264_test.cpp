@@ -140,8 +140,8 @@ TEST_F(SmartH264, ReencodesTheGroupsOfTheWindowAndCopiesEveryOtherPacket) {
     const Arguments closed = words("-c:v libx264 -g 50 -bf 0");
     const Arguments pyramid = words("-c:v libx264 -g 50 -bf 3 -b-pyramid normal");
     const std::vector<Case> cases = {
-        {"closed groups of 50 without B pictures, a window inside one", closed, "mp4", "mp4", 60,
-         64, 50, 99},
+        {"closed groups of 50 without B pictures, a window inside one, anamorphic",
+         words("-c:v libx264 -g 50 -bf 0 -vf setsar=4/3"), "mp4", "mp4", 60, 64, 50, 99},
         {"B pictures in a pyramid, a window from frame 0", pyramid, "mov", "mov", 0, 3, 0, 49},
         {"B pictures in a pyramid, a window to the last frame", pyramid, "mkv", "mkv", 120, 129,
          100, 129},
@@ -150,8 +150,9 @@ TEST_F(SmartH264, ReencodesTheGroupsOfTheWindowAndCopiesEveryOtherPacket) {
         {"MP4 into MPEG-TS", pyramid, "mp4", "ts", 60, 64, 50, 99},
         {"MPEG-TS into Matroska", pyramid, "ts", "mkv", 60, 64, 50, 99},
         {"high 4:2:2 10-bit, interlaced",
-         words("-c:v libx264 -g 50 -pix_fmt yuv422p10le -flags +ildct+ilme -top 1"), "mkv", "mkv",
-         60, 64, 50, 99, &kYuv422p10},
+         words("-c:v libx264 -g 50 -pix_fmt yuv422p10le -flags +ildct+ilme -top 1 "
+               "-color_primaries bt709 -color_trc bt709 -colorspace bt709 -color_range pc"),
+         "mkv", "mkv", 60, 64, 50, 99, &kYuv422p10},
     };
     runAtOnce(cases, [&](const Case &c, std::size_t k) {
         SCOPED_TRACE(c.what);
@@ -237,6 +238,11 @@ TEST_F(SmartH264, ReencodesTheGroupsOfTheWindowAndCopiesEveryOtherPacket) {
         EXPECT_EQ(sets[1].chromaFormat, sets[0].chromaFormat);
         EXPECT_EQ(sets[1].lumaBits, sets[0].lumaBits);
         EXPECT_EQ(sets[1].frameMbsOnly, sets[0].frameMbsOnly);
+        EXPECT_EQ(sets[1].sarWidth * sets[0].sarHeight, sets[0].sarWidth * sets[1].sarHeight);
+        EXPECT_EQ(sets[1].fullRange, sets[0].fullRange);
+        EXPECT_EQ(sets[1].primaries, sets[0].primaries);
+        EXPECT_EQ(sets[1].transfer, sets[0].transfer);
+        EXPECT_EQ(sets[1].matrix, sets[0].matrix);
         std::string seekErr;
         EXPECT_EQ(frameHashes(output, seekErr, {"-ss", std::to_string(c.first / 25.0)}).size(),
                   kFrames - c.first);
