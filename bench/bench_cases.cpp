@@ -43,7 +43,7 @@ struct Scene {
 // fade-in alone, where every frame has a level of its own and so refreshes the logo's alpha.
 void addWindowCases(std::vector<BenchCase> &cases, const std::shared_ptr<Scene> &scene,
                     const RowKernels &kernels, uint32_t opacity, bool useMask) {
-    auto data = std::make_shared<LogoFilterData>();
+    auto data = std::make_shared<LogoState>();
     setLogoDefaults(*data);
     data->x = scene->x;
     data->y = scene->y;

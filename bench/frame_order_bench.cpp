@@ -22,7 +22,7 @@ constexpr int32_t kWidth = 1920, kHeight = 1080, kLogoWidth = 360, kLogoHeight =
 
 struct Scene {
     std::vector<uint32_t> logoPixels, maskPixels;
-    LogoFilterData data{};
+    LogoState data{};
     FrameImage topDown; // as read from the pipe
     FrameImage bottomUp;
 

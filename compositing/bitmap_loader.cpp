@@ -1,5 +1,6 @@
 #include "compositing/bitmap_loader.h"
 
+#include "compositing/bmp_headers.h"
 #include "platform/platform_services.h"
 
 #include <cstddef>
@@ -8,18 +9,6 @@
 namespace tavrel {
 
 namespace {
-
-constexpr uint32_t kFileHeaderSize = 14;
-constexpr uint32_t kInfoHeaderSize = 40;
-
-uint16_t readU16(const uint8_t *bytes) {
-    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
-uint32_t readU32(const uint8_t *bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
 
 // Byte counts of a picture: a file row padded to 4 bytes, the whole pixel array, the image.
 struct PixelLayout {
@@ -86,22 +75,24 @@ int loadBitmap24(const char *path, LogoImage &image, const char *&formatError) {
     PlatformFile *file = openFileForReading(path);
     if (!file)
         return 0;
-    uint8_t fileHeader[kFileHeaderSize];
-    uint8_t infoHeader[kInfoHeaderSize];
-    if (!readFileExactly(file, fileHeader, kFileHeaderSize) ||
-        !readFileExactly(file, infoHeader, kInfoHeaderSize))
+    // Read as two headers, as the loader always has: neither the signature nor the info
+    // header's size is looked at.
+    uint8_t headers[kBmpHeadersSize];
+    if (!readFileExactly(file, headers, kBmpFileHeaderSize) ||
+        !readFileExactly(file, headers + kBmpFileHeaderSize, kBmpHeadersSize - kBmpFileHeaderSize))
         return closeAndFail(file);
-    if (readU32(infoHeader + 16) != 0)
+    const BmpHeaders bmp = bmpHeadersOf(headers);
+    if (bmp.compression != 0)
         return rejectFormat(file, "Bitmap Compressed", formatError);
-    if (readU16(infoHeader + 14) != 24)
+    if (bmp.bitsPerPixel != 24)
         return rejectFormat(file, "BitCount of Bitmap is not 24 Bit", formatError);
 
-    const auto width = static_cast<int32_t>(readU32(infoHeader + 4));
-    const auto height = static_cast<int32_t>(readU32(infoHeader + 8));
+    const int32_t width = bmp.width;
+    const int32_t height = bmp.height;
     PixelLayout layout{};
     if (!layoutOf(width, height, layout))
         return closeAndFail(file);
-    uint8_t *fileRows = readPixelArray(file, readU32(fileHeader + 10), layout);
+    uint8_t *fileRows = readPixelArray(file, bmp.pixelOffset, layout);
     closeFile(file);
     if (!fileRows)
         return 0;

@@ -6,7 +6,7 @@
 
 namespace tavrel {
 
-std::optional<uint32_t> fadeLevelAt(const LogoFilterData &data, uint32_t sourceFrame) {
+std::optional<uint32_t> fadeLevelAt(const LogoState &data, uint32_t sourceFrame) {
     // Sums and products wrap modulo 2^32, as the settings' unsigned arithmetic does.
     const uint32_t lastFrame =
         data.startFrame + data.fadeInLength + data.duration + data.fadeOutLength;
@@ -30,7 +30,7 @@ std::optional<uint32_t> fadeLevelAt(const LogoFilterData &data, uint32_t sourceF
     return level & 0xFFu;
 }
 
-void renderLogoFrame(const RowKernels &kernels, LogoFilterData &data, uint32_t sourceFrame,
+void renderLogoFrame(const RowKernels &kernels, LogoState &data, uint32_t sourceFrame,
                      const FrameBuffer &frame) {
     const std::optional<uint32_t> level = fadeLevelAt(data, sourceFrame);
     if (!level)
@@ -53,7 +53,7 @@ void renderLogoFrame(const RowKernels &kernels, LogoFilterData &data, uint32_t s
     }
 }
 
-void renderLogoFrame(LogoFilterData &data, uint32_t sourceFrame, const FrameBuffer &frame) {
+void renderLogoFrame(LogoState &data, uint32_t sourceFrame, const FrameBuffer &frame) {
     renderLogoFrame(selectRowKernels(), data, sourceFrame, frame);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "compositing/logo_filter_data.h"
+#include "compositing/logo_state.h"
 #include "compositing/row_kernels.h"
 
 namespace tavrel {

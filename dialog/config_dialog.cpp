@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "compositing/logo_filter_data.h"
 #include "dialog/dialog_ids.h"
+#include "plugin/logo_filter_data.h"
 
 namespace tavrel {
 

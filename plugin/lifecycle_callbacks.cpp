@@ -3,8 +3,8 @@
 #include "compositing/bitmap_loader.h"
 #include "compositing/fade_schedule.h"
 #include "compositing/logo_alpha.h"
-#include "compositing/logo_filter_data.h"
 #include "platform/platform_services.h"
+#include "plugin/logo_filter_data.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "abi/host_abi.h"
-#include "compositing/logo_filter_data.h"
 #include "plugin/lifecycle_callbacks.h"
+#include "plugin/logo_filter_data.h"
 #include "plugin/script_and_description.h"
 
 namespace tavrel {

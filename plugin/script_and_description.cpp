@@ -1,6 +1,7 @@
 #include "plugin/script_and_description.h"
 
-#include "compositing/logo_filter_data.h"
+#include "abi/script_strings.h"
+#include "plugin/logo_filter_data.h"
 
 #include <cstdio>
 #include <cstring>
@@ -74,12 +75,7 @@ void __cdecl logoStringProc(const FilterActivation *fa, const FilterFunctions *,
 }
 
 void escapeScriptString(char *destination, const char *source) {
-    for (; *source; ++source) {
-        if (*source == '\\' || *source == '"')
-            *destination++ = '\\';
-        *destination++ = *source;
-    }
-    *destination = '\0';
+    *escapeScriptString(source, source + std::strlen(source), destination) = '\0';
 }
 
 const char *fileNamePart(const char *path) {

@@ -1,16 +1,18 @@
 // The runner: plays the host for one filter module, from the command line (see runnerUsage).
 
 #include "runner/cli/command_line.h"
+#include "runner/cli/filter_module.h"
+#include "runner/cli/filter_window.h"
 #include "runner/cli/image_conversion.h"
 #include "runner/cli/named_settings.h"
 #include "runner/cli/settings_advice.h"
 #include "runner/frames/filter_frames.h"
-#include "runner/host/filter_module.h"
 #include "runner/host/host_session.h"
 #include "runner/host/message_box_catcher.h"
 #include "runner/host/preview_window.h"
 #include "runner/system/file_system.h"
 #include "runner/system/interrupt_watch.h"
+#include "runner/system/print_line.h"
 
 #ifndef _WIN32
 #include "runner/video/media_job.h"
@@ -18,6 +20,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 namespace tavrel {
 
@@ -36,15 +39,10 @@ int fail(const std::string &message) {
 }
 
 // A failure of the run; when the filter's start failed, the runner's line on why follows its own.
-int failRun(HostSession &session, const std::string &message) {
+int failRun(const std::optional<ConfigSettings> &settings, const std::string &message) {
     fail(message);
-    ConfigSettings settings;
-    std::string notConfig;
-    if (readConfigLine(filterScriptLine(session), settings, notConfig)) {
-        const std::string why = explainStartFailure(message, settings);
-        if (!why.empty())
-            std::fprintf(stderr, "%s\n", why.c_str());
-    }
+    if (settings)
+        printLine(stderr, explainStartFailure(message, *settings));
     return 1;
 }
 
@@ -86,23 +84,20 @@ bool replayNamedSettings(HostSession &session, const RunnerOptions &options, std
 }
 
 // The instance's script line, unless it names BMPs of the scratch folder, which go at exit.
-void printScriptLine(HostSession &session, const ScratchFolder &scratch, std::FILE *texts) {
-    const std::string line = filterScriptLine(session);
-    ConfigSettings settings;
-    std::string notConfig;
+void printScriptLine(HostSession &session, const std::optional<ConfigSettings> &settings,
+                     const ScratchFolder &scratch, std::FILE *texts) {
     const auto inScratch = [&](const std::string &path) {
         const std::size_t size = scratch.path.size();
         return size > 0 && path.size() > size && path.compare(0, size, scratch.path) == 0 &&
                (path[size] == '/' || path[size] == '\\');
     };
-    if (readConfigLine(line, settings, notConfig) &&
-        (inScratch(settings.logoPath) || inScratch(settings.maskPath))) {
+    if (settings && (inScratch(settings->logoPath) || inScratch(settings->maskPath))) {
         std::fprintf(stderr, "runner: warning: no script line: the BMPs converted from --logo and "
                              "--mask are removed at exit; give --save-bmp DIR to keep them, and "
                              "the line names them there\n");
         return;
     }
-    std::fprintf(texts, "%s\n", line.c_str());
+    std::fprintf(texts, "%s\n", filterScriptLine(session).c_str());
 }
 
 int driveInstance(HostSession &session, const RunnerOptions &options,
@@ -120,41 +115,42 @@ int driveInstance(HostSession &session, const RunnerOptions &options,
                              : bmpFileStream(options.inputs, options.outputs);
     if (options.configure && configure(session, options, stream) != 0)
         return 1;
-    ConfigSettings settings;
+    // The instance's settings, final from here on, when its line is a Config line.
+    std::optional<ConfigSettings> settings;
     std::string notConfig;
-    if (readConfigLine(filterScriptLine(session), settings, notConfig)) {
-        const std::string warning = opacityWarning(settings);
-        if (!warning.empty())
-            std::fprintf(stderr, "%s\n", warning.c_str());
+    if (ConfigSettings read; readConfigLine(filterScriptLine(session), read, notConfig)) {
+        settings = read;
+        printLine(stderr, opacityWarning(read));
+        session.passWatch = settingsWarnings(read, options.firstSourceFrame, stderr);
     }
     std::FILE *texts = raw ? stderr : stdout; // stdout carries the frames
     if (options.describe)
         std::fprintf(texts, "%s\n", filterDescription(session).c_str());
     if (options.printScript)
-        printScriptLine(session, scratch, texts);
+        printScriptLine(session, settings, scratch, texts);
     std::fflush(texts);
 
 #ifndef _WIN32
     if (!options.mediaInput.empty()) {
-        tavrel::MediaJob job;
+        MediaJob job;
         job.input = options.mediaInput;
         job.output = options.mediaOutput;
         job.codec = options.codec;
         job.codecOptions = options.codecOptions;
         job.firstSourceFrame = options.firstSourceFrame;
-        job.changeable = tavrel::changeableFrames(filterScriptLine(session));
+        job.changeable = changeableFrames(filterScriptLine(session));
         job.quiet = options.quiet;
         job.reencodeAll = options.reencodeAll;
-        if (!tavrel::runMediaJob(session, job, error))
-            return failRun(session, error);
+        if (!runMediaJob(session, job, error))
+            return failRun(settings, error);
         reportMessageBoxes();
         return 0;
     }
 #endif
     ProgressLine progress = startProgress(stderr, ProgressClock::now(), 0, isTerminal(stderr));
     if (!filterFrames(session, stream, options.firstSourceFrame,
-                      options.quiet ? nullptr : &progress, stderr, error))
-        return failRun(session, error);
+                      options.quiet ? nullptr : &progress, error))
+        return failRun(settings, error);
     reportMessageBoxes();
     return 0;
 }

@@ -3,8 +3,10 @@
 #include "compositing/fade_schedule.h"
 #include "runner/frames/bmp_file.h"
 #include "runner/frames/image_files.h"
+#include "runner/system/print_line.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace tavrel {
@@ -154,16 +156,16 @@ std::string fadeWindowWarning(const ConfigSettings &settings, uint32_t firstFram
                "the logo";
 
     // Some frames lie in the window: does the filter draw any of them at a level above 0?
-    LogoFilterData data{};
-    data.opacity = settings.opacity;
-    data.startFrame = settings.start;
-    data.fadeInLength = settings.fadeIn;
-    data.duration = settings.duration;
-    data.fadeOutLength = settings.fadeOut;
+    LogoState state{};
+    state.opacity = settings.opacity;
+    state.startFrame = settings.start;
+    state.fadeInLength = settings.fadeIn;
+    state.duration = settings.duration;
+    state.fadeOutLength = settings.fadeOut;
     const uint32_t first = std::max(firstFrame, settings.start);
     const uint32_t last = static_cast<uint32_t>(std::min<uint64_t>(lastFrame, windowEnd));
     for (uint64_t frame = first; frame <= last; ++frame)
-        if (fadeLevelAt(data, static_cast<uint32_t>(frame)).value_or(0) != 0)
+        if (fadeLevelAt(state, static_cast<uint32_t>(frame)).value_or(0) != 0)
             return "";
 
     std::vector<std::string> parts;
@@ -188,6 +190,24 @@ std::string opacityWarning(const ConfigSettings &settings) {
         return "";
     return "runner: warning: opacity " + std::to_string(settings.opacity) + " draws as " +
            std::to_string(settings.opacity & 0xFFu) + ": the low 8 bits";
+}
+
+PassWatch settingsWarnings(const ConfigSettings &settings, uint32_t firstFrame, std::FILE *out) {
+    // Told at the start when the count of frames is known then, else once all went through.
+    const auto fadeTold = std::make_shared<bool>(false);
+    PassWatch watch;
+    watch.framesStart = [=](int32_t width, int32_t height, uint64_t frameCount) {
+        printLine(out, placementWarning(settings, width, height));
+        if (frameCount > 0) {
+            printLine(out, fadeWindowWarning(settings, firstFrame, frameCount));
+            *fadeTold = true;
+        }
+    };
+    watch.framesDone = [=](uint64_t frameCount) {
+        if (!*fadeTold)
+            printLine(out, fadeWindowWarning(settings, firstFrame, frameCount));
+    };
+    return watch;
 }
 
 } // namespace tavrel

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "runner/cli/named_settings.h"
+#include "runner/host/host_session.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace tavrel {
@@ -26,5 +28,9 @@ std::string fadeWindowWarning(const ConfigSettings &settings, uint32_t firstFram
 
 // When the opacity is above 255: the filter draws its low 8 bits.
 std::string opacityWarning(const ConfigSettings &settings);
+
+// A pass watch that writes the placement and fade window warnings of a pass over frames
+// numbered from firstFrame on to out: each as soon as the pass knows enough for it.
+PassWatch settingsWarnings(const ConfigSettings &settings, uint32_t firstFrame, std::FILE *out);
 
 } // namespace tavrel

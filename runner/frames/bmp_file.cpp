@@ -1,5 +1,6 @@
 #include "runner/frames/bmp_file.h"
 
+#include "compositing/bmp_headers.h"
 #include "runner/frames/image_files.h"
 #include "runner/system/file_system.h"
 
@@ -16,9 +17,6 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-uint32_t get32(const unsigned char *p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
-}
 void put16(unsigned char *p, uint32_t v) {
     p[0] = static_cast<unsigned char>(v & 0xFF);
     p[1] = static_cast<unsigned char>((v >> 8) & 0xFF);
@@ -67,18 +65,19 @@ bool readBmp(const std::string &path, FrameImage &frame, std::string &error) {
     File file(openForReading(path, error));
     if (!file)
         return false;
-    unsigned char header[54] = {};
+    unsigned char header[kBmpHeadersSize] = {};
     const std::size_t headerLength = std::fread(header, 1, sizeof header, file.get());
-    if (headerLength < 18 || header[0] != 'B' || header[1] != 'M')
+    const BmpHeaders bmp = bmpHeadersOf(header);
+    if (headerLength < 18 || !bmp.signature)
         return failed(error, path, "not a BMP file");
-    const int bits = header[28] | header[29] << 8;
-    if (headerLength < sizeof header || get32(header + 14) < 40 || get32(header + 30) != 0 ||
+    const int bits = bmp.bitsPerPixel;
+    if (headerLength < sizeof header || bmp.infoSize < 40 || bmp.compression != 0 ||
         (bits != 24 && bits != 32)) {
         file.reset();
         return decodeBmp(path, frame, error);
     }
-    const int32_t width = static_cast<int32_t>(get32(header + 18));
-    const int32_t storedHeight = static_cast<int32_t>(get32(header + 22));
+    const int32_t width = bmp.width;
+    const int32_t storedHeight = bmp.height;
     const bool topDown = storedHeight < 0;
     const int64_t height = topDown ? -int64_t{storedHeight} : storedHeight;
     if (!frameFitsHost(width, height))
@@ -87,7 +86,7 @@ bool readBmp(const std::string &path, FrameImage &frame, std::string &error) {
                           " pixels: the host takes frames of 1x1 up to 2 GiB");
 
     // Checked before any allocation: a few bytes claiming a huge picture cost nothing.
-    const uint32_t offset = get32(header + 10);
+    const uint32_t offset = bmp.pixelOffset;
     const std::size_t fileRow = rowBytes(width, bits);
     const uint64_t needed = uint64_t{offset} + uint64_t{fileRow} * static_cast<uint64_t>(height);
     uint64_t length = 0;
@@ -113,7 +112,7 @@ bool readBmp(const std::string &path, FrameImage &frame, std::string &error) {
                         static_cast<std::size_t>(topDown ? frame.height - 1 - k : k) * width;
         for (int32_t c = 0; c < width; ++c) {
             const unsigned char *p = row.data() + static_cast<std::size_t>(c) * (bits / 8);
-            out[c] = bits == 32 ? get32(p) : (p[0] | p[1] << 8 | p[2] << 16);
+            out[c] = bits == 32 ? readLittleEndian32(p) : (p[0] | p[1] << 8 | p[2] << 16);
         }
     }
     return true;

@@ -1,6 +1,6 @@
 #include "runner/frames/filter_frames.h"
 
-#include "runner/cli/settings_advice.h"
+#include "runner/host/filter_pass.h"
 #include "runner/system/pipeline.h"
 
 #include <thread>
@@ -11,11 +11,6 @@ namespace {
 
 // Enough to keep a frame being read, one being filtered and one being written.
 constexpr std::size_t kFramesInRotation = 3;
-
-void warn(std::FILE *warnings, const std::string &line) {
-    if (!line.empty())
-        std::fprintf(warnings, "%s\n", line.c_str());
-}
 
 struct FrameRotation {
     BoundedQueue<FrameImage> spare{kFramesInRotation}; // written, to be read into again
@@ -89,7 +84,7 @@ void runFilter(HostSession &session, FrameRotation &rotation, FrameImage frame,
 } // namespace
 
 bool filterFrames(HostSession &session, FrameStream &stream, uint32_t firstSourceFrame,
-                  ProgressLine *progress, std::FILE *warnings, std::string &error) {
+                  ProgressLine *progress, std::string &error) {
     // The first frame is read here: its size sets the format, and a pass that cannot start
     // leaves no thread waiting on the input.
     FrameImage first;
@@ -99,23 +94,13 @@ bool filterFrames(HostSession &session, FrameStream &stream, uint32_t firstSourc
                     sizeText(stream.rawWidth, stream.rawHeight) + " pixels";
         return error.empty(); // no BMP files: no pass
     }
-    // The Config line of the filter, when it has one, for the warnings.
-    ConfigSettings settings;
-    std::string notConfig;
-    const bool hasSettings = readConfigLine(filterScriptLine(session), settings, notConfig);
-
-    setFrameFormat(session, first.width, first.height);
-    if (!startPass(session)) {
-        error =
-            session.errors.empty() ? "the filter's start callback failed" : session.errors.back();
-        endPass(session);
+    const FilterPass pass(session, first.width, first.height);
+    if (!pass.started) {
+        error = pass.error;
         return false;
     }
-    if (hasSettings) {
-        warn(warnings, placementWarning(settings, first.width, first.height));
-        if (!stream.rawIn) // the count of BMP files is known before the first is filtered
-            warn(warnings, fadeWindowWarning(settings, firstSourceFrame, stream.inputs.size()));
-    }
+    // The count of BMP files is known before the first is filtered.
+    tellFramesStart(session, first.width, first.height, stream.rawIn ? 0 : stream.inputs.size());
     FrameRotation rotation;
     for (std::size_t k = 1; k < kFramesInRotation; ++k)
         rotation.spare.push(FrameImage{});
@@ -130,10 +115,9 @@ bool filterFrames(HostSession &session, FrameStream &stream, uint32_t firstSourc
     reader.join();
     if (progress)
         endProgress(*progress, written, ProgressClock::now());
-    endPass(session);
     error = rotation.failure.message();
-    if (hasSettings && stream.rawIn && error.empty())
-        warn(warnings, fadeWindowWarning(settings, firstSourceFrame, written));
+    if (error.empty())
+        tellFramesDone(session, written);
     return !rotation.failure.failed();
 }
 

@@ -17,9 +17,9 @@ namespace tavrel {
 // the filter still gets the frames one at a time, in order, on the calling thread. Stops at the
 // first failure; nothing is written after it. Raw video without a single frame is a failure; no
 // BMP files, no pass. With a progress line, each written frame is counted on it, and it is ended
-// before the pass returns. Warnings of settings that will not show as meant (the logo pulled
-// back into the frame, no frame in its fade window) go to warnings, as soon as they are known.
+// before the pass returns. The session's pass watch is told as the frames start and when all
+// went through.
 bool filterFrames(HostSession &session, FrameStream &stream, uint32_t firstSourceFrame,
-                  ProgressLine *progress, std::FILE *warnings, std::string &error);
+                  ProgressLine *progress, std::string &error);
 
 } // namespace tavrel

@@ -1,5 +1,6 @@
 #include "runner/frames/image_files.h"
 
+#include "compositing/bmp_headers.h"
 #include "runner/system/file_system.h"
 
 #include <cctype>
@@ -10,12 +11,6 @@ namespace tavrel {
 
 namespace {
 
-uint32_t get16(const unsigned char *p) {
-    return static_cast<uint32_t>(p[0] | p[1] << 8);
-}
-uint32_t get32(const unsigned char *p) {
-    return get16(p) | get16(p + 2) << 16;
-}
 uint32_t getBigEndian32(const unsigned char *p) {
     return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
            static_cast<uint32_t>(p[2]) << 8 | p[3];
@@ -75,9 +70,9 @@ ImageFormat pnmFormat(const unsigned char *bytes, std::size_t length) {
 
 // A BMP's kind from its info header, in the terms the filter's loader decides by: compression 0
 // and 24 bits per pixel, and then a size it takes.
-std::string bmpKind(const unsigned char *header, ImageFileInfo &info) {
-    const uint32_t bits = get16(header + 28);
-    const uint32_t compression = get32(header + 30);
+std::string bmpKind(const BmpHeaders &bmp, ImageFileInfo &info) {
+    const uint32_t bits = bmp.bitsPerPixel;
+    const uint32_t compression = bmp.compression;
     info.filterReads = compression == 0 && bits == 24 && info.width > 0 && info.height > 0;
     info.fourthByteUnused = compression == 0 && bits == 32;
     const std::string bitCount =
@@ -103,22 +98,24 @@ std::string bmpKind(const unsigned char *header, ImageFileInfo &info) {
     return "an uncompressed 24-bit BMP";
 }
 
+// From the first kBmpHeadersSize bytes of the file, length of them read.
 void readBmpHeader(const unsigned char *header, std::size_t length, ImageFileInfo &info) {
     if (length < 30)
         return;
-    if (get32(header + 14) == 12) { // the old OS/2 header: 16-bit sizes, no compression
-        info.width = static_cast<int32_t>(get16(header + 18));
-        info.height = static_cast<int32_t>(get16(header + 20));
+    const BmpHeaders bmp = bmpHeadersOf(header);
+    if (bmp.infoSize == 12) { // the old OS/2 header: 16-bit sizes, no compression
+        info.width = readLittleEndian16(header + 18);
+        info.height = readLittleEndian16(header + 20);
         info.sizeKnown = true;
         info.kind = "an OS/2 BMP";
         return;
     }
     if (length < 34)
         return;
-    info.width = static_cast<int32_t>(get32(header + 18));
-    info.height = static_cast<int32_t>(get32(header + 22));
+    info.width = bmp.width;
+    info.height = bmp.height;
     info.sizeKnown = true;
-    info.kind = bmpKind(header, info);
+    info.kind = bmpKind(bmp, info);
     if (info.height < 0) // a top-down BMP
         info.height = info.height == INT32_MIN ? INT32_MAX : -info.height;
 }
@@ -140,7 +137,7 @@ bool inspectImageFile(const std::string &path, ImageFileInfo &info, std::string 
     std::FILE *file = openForReading(path, error);
     if (!file)
         return false;
-    unsigned char header[54] = {};
+    unsigned char header[kBmpHeadersSize] = {};
     const std::size_t length = std::fread(header, 1, sizeof header, file);
     std::fclose(file);
 
@@ -160,8 +157,8 @@ bool inspectImageFile(const std::string &path, ImageFileInfo &info, std::string 
         info.height = static_cast<int32_t>(getBigEndian32(header + 20));
         info.sizeKnown = true;
     } else if (info.format == ImageFormat::Gif && length >= 10) {
-        info.width = static_cast<int32_t>(get16(header + 6));
-        info.height = static_cast<int32_t>(get16(header + 8));
+        info.width = readLittleEndian16(header + 6);
+        info.height = readLittleEndian16(header + 8);
         info.sizeKnown = true;
     } else if (info.format == ImageFormat::None) {
         if (const ImageFormat pnm = pnmFormat(header, length); pnm != ImageFormat::None) {

@@ -181,6 +181,16 @@ void endPass(HostSession &session) {
     session.passRunning = false;
 }
 
+void tellFramesStart(HostSession &session, int32_t width, int32_t height, uint64_t frameCount) {
+    if (session.passWatch.framesStart)
+        session.passWatch.framesStart(width, height, frameCount);
+}
+
+void tellFramesDone(HostSession &session, uint64_t frameCount) {
+    if (session.passWatch.framesDone)
+        session.passWatch.framesDone(frameCount);
+}
+
 std::string filterDescription(HostSession &session) {
     if (!session.definition.stringProc)
         return {};

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,15 @@ struct ModuleEntryPoints {
     HINSTANCE instance;
     // An exception of the runner's can unwind through the module's frames.
     bool exceptionsPassThrough;
+};
+
+// What the program driving a session has to say of its passes beyond the filter's own messages
+// (the runner's warnings of settings that will not show as meant). Either may be empty.
+struct PassWatch {
+    // Frames of this size go through; frameCount of them when known before the first, else 0.
+    std::function<void(int32_t width, int32_t height, uint64_t frameCount)> framesStart;
+    // All frameCount frames went through: the input ended and nothing failed.
+    std::function<void(uint64_t frameCount)> framesDone;
 };
 
 // Except either records its message and returns, or records it and throws as the host's does.
@@ -56,6 +66,7 @@ struct HostSession {
     RunnerPreview preview;
     bool passRunning = false;
     std::vector<std::string> errors; // Except messages, in order
+    PassWatch passWatch;
 
     // The frame the preview renders, and its rendering.
     FrameImage previewSource;
@@ -92,6 +103,9 @@ int runFrame(HostSession &session, FrameImage &frame, uint32_t sourceFrame);
 bool filterFrame(HostSession &session, FrameImage &frame, uint32_t sourceFrame,
                  std::string &failure);
 void endPass(HostSession &session);
+// Tell the session's pass watch, when it has one.
+void tellFramesStart(HostSession &session, int32_t width, int32_t height, uint64_t frameCount);
+void tellFramesDone(HostSession &session, uint64_t frameCount);
 
 // The description line and the script line of the instance.
 std::string filterDescription(HostSession &session);

@@ -1,16 +1,16 @@
 #include "runner/host/script_line_writer.h"
 
+#include "abi/script_strings.h"
+
+#include <iterator>
+
 namespace tavrel {
 
 namespace {
 
 void appendQuoted(std::string &line, const std::string &text) {
     line += '"';
-    for (char c : text) {
-        if (c == '\\' || c == '"')
-            line += '\\';
-        line += c;
-    }
+    escapeScriptString(text.data(), text.data() + text.size(), std::back_inserter(line));
     line += '"';
 }
 

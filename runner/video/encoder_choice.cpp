@@ -193,24 +193,23 @@ std::vector<std::string> dnxhdBitRates(const Attempt &attempt, const MediaInput 
 }
 
 // Opens the attempt with its settings and then the user's. false: reason says why.
-// The options it opened with are kept in used.
+// The options it opened with, before the user's, are kept in settings.
 bool openAttempt(const Attempt &attempt, const MediaInput &input, const AVOutputFormat &container,
                  const PictureFormat &picture, const std::vector<CodecOption> &asked,
                  EncoderPtr &encoder, MediaLog &log, std::string &reason, std::string &unknown,
-                 std::vector<CodecOption> *used = nullptr) {
+                 std::vector<CodecOption> *settings = nullptr) {
     int result = 0;
     for (const std::string &bitRate : dnxhdBitRates(attempt, input, asked)) {
         std::vector<CodecOption> options = defaultsFor(attempt, *input.video->codecpar);
         if (!bitRate.empty())
             options.emplace_back("b", bitRate);
+        if (settings)
+            *settings = options;
         options.insert(options.end(), asked.begin(), asked.end());
         result =
             openEncoder(attempt, input, container, picture, options, asked, encoder, log, unknown);
-        if (result >= 0) {
-            if (used)
-                *used = options;
+        if (result >= 0)
             return true;
-        }
         reason = mediaErrorText(log, result);
     }
     encoder.reset();
@@ -459,6 +458,7 @@ bool chooseEncoder(const AVOutputFormat &container, const MediaInput &input,
             return false;
         }
         choice.picture = picture;
+        choice.asked = asked;
         const bool codesFields = attempt.settings && (attempt.settings->traits & kCodesFields);
         if (isInterlaced(input.video->codecpar->field_order) && !codesFields &&
             !keepsFieldOrder(container))
@@ -487,6 +487,7 @@ bool openEncoderAgain(const EncoderChoice &choice, const MediaInput &input,
     const Attempt attempt{codec, encoderSettings(codec->name), choice.picture.pixelFormat};
     std::vector<CodecOption> options = choice.options;
     options.insert(options.end(), more.begin(), more.end());
+    options.insert(options.end(), choice.asked.begin(), choice.asked.end());
     std::string unknown;
     const int result =
         openEncoder(attempt, input, container, choice.picture, options, {}, encoder, log, unknown);

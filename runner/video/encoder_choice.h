@@ -35,14 +35,15 @@ struct EncoderChoice {
     std::unique_ptr<MediaLog> log = std::make_unique<MediaLog>(); // the encoder's
     EncoderPtr encoder;                                           // open
     PictureFormat picture;                                        // of the pictures it takes
-    std::vector<CodecOption> options; // it was opened with: the table's, the input's, the user's
+    std::vector<CodecOption> options; // it was opened with, the table's and the input's
+    std::vector<CodecOption> asked;   // and then the user's
     std::vector<std::string> warnings;
 };
 
 bool chooseEncoder(const AVOutputFormat &container, const MediaInput &input,
                    const EncoderRequest &request, EncoderChoice &choice, std::string &error);
 
-// Another encoder like the chosen one, with more options after its own.
+// Another encoder like the chosen one, with more options between its own and the user's.
 bool openEncoderAgain(const EncoderChoice &choice, const MediaInput &input,
                       const AVOutputFormat &container, const std::vector<CodecOption> &more,
                       EncoderPtr &encoder, MediaLog &log, std::string &error);

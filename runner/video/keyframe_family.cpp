@@ -7,6 +7,7 @@
 #include "runner/video/codec_family.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace tavrel {
@@ -34,8 +35,50 @@ bool decodesWithoutHeader(AVCodecID codec) {
     return codec == AV_CODEC_ID_PRORES || codec == AV_CODEC_ID_DNXHD || codec == AV_CODEC_ID_MJPEG;
 }
 
+// FFmpeg's Motion JPEG encoder writes MPEG-1's intra matrix (zigzag order) times its quantiser,
+// over 8, for the AC coefficients.
+constexpr uint8_t kIntraMatrix[64] = {
+    8,  16, 16, 19, 16, 19, 22, 22, 22, 22, 22, 22, 26, 24, 26, 27, 27, 27, 26, 26, 26, 26,
+    27, 27, 27, 29, 29, 29, 34, 34, 34, 29, 29, 29, 27, 27, 29, 29, 32, 32, 34, 34, 37, 38,
+    37, 35, 35, 34, 35, 38, 38, 40, 40, 40, 48, 48, 46, 46, 56, 56, 58, 69, 69, 83};
+
+// The quantiser whose table is nearest the luma table of a JPEG picture (the median of the AC
+// coefficients' ratios); 0 when it has none.
+int jpegQuantiser(const std::vector<uint8_t> &picture) {
+    std::size_t at = 2; // after the start of the image
+    while (at + 4 <= picture.size() && picture[at] == 0xFF) {
+        const uint8_t marker = picture[at + 1];
+        const std::size_t length = static_cast<std::size_t>(picture[at + 2] << 8 | picture[at + 3]);
+        if (marker == 0xDA || at + 2 + length > picture.size()) // the scan: no table before it
+            return 0;
+        // A DQT segment: tables of a precision and number byte and 64 values each.
+        for (std::size_t table = at + 4; marker == 0xDB && table < at + 2 + length;) {
+            const bool wide = picture[table] >> 4;
+            const std::size_t size = 1 + 64 * (wide ? 2 : 1);
+            if ((picture[table] & 15) == 0 && table + size <= at + 2 + length) {
+                std::vector<double> ratios;
+                for (std::size_t k = 1; k < 64; ++k) {
+                    const std::size_t value =
+                        wide ? (picture[table + 1 + 2 * k] << 8 | picture[table + 2 + 2 * k])
+                             : picture[table + 1 + k];
+                    ratios.push_back(8.0 * static_cast<double>(value) / kIntraMatrix[k]);
+                }
+                std::nth_element(ratios.begin(), ratios.begin() + 31, ratios.end());
+                return std::clamp(static_cast<int>(std::lround(ratios[31])), 1, 31);
+            }
+            table += size;
+        }
+        at += 2 + length;
+    }
+    return 0;
+}
+
 bool openEncoder(const SmartSetup &setup, SegmentState &state, std::string &error) {
     std::vector<CodecOption> options = {{"g", std::to_string(longestGroup(setup.index))}};
+    // Motion JPEG's quality is in its pictures' tables: the segments' keep to the input's.
+    if (setup.input.video->codecpar->codec_id == AV_CODEC_ID_MJPEG)
+        if (const int quantiser = jpegQuantiser(setup.index.firstKeyFrame))
+            options.emplace_back("global_quality", std::to_string(quantiser * FF_QP2LAMBDA));
     // FFV1 before version 2 says its settings in each key frame, later ones in the stream header.
     const AVCodecParameters &input = *setup.input.video->codecpar;
     if (input.codec_id == AV_CODEC_ID_FFV1 && input.extradata_size == 0)

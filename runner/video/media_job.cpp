@@ -1,10 +1,10 @@
 #include "runner/video/media_job.h"
 
-#include "runner/cli/named_settings.h"
-#include "runner/cli/settings_advice.h"
+#include "runner/host/filter_pass.h"
 #include "runner/system/interrupt_watch.h"
 #include "runner/system/media_log.h"
 #include "runner/system/pipeline.h"
+#include "runner/system/print_line.h"
 #include "runner/system/progress_line.h"
 #include "runner/video/codec_family.h"
 #include "runner/video/frame_changes.h"
@@ -218,16 +218,16 @@ void convertForFilter(Conversions &conversions, Pipeline &pipeline) {
     Picture picture;
     while (!pipeline.stop && pipeline.decoded.pop(picture)) {
         const AVFrame *decoded = picture.decoded.get();
+        if (decoded && (decoded->width != format.width || decoded->height != format.height ||
+                        decoded->format != format.pixelFormat)) {
+            pipeline.fail("frame " + std::to_string(picture.frame) + " is " +
+                          pictureText(decoded->width, decoded->height,
+                                      static_cast<AVPixelFormat>(decoded->format)) +
+                          ", the video began as " +
+                          pictureText(format.width, format.height, format.pixelFormat));
+            break;
+        }
         if (decoded && picture.changeable) {
-            if (decoded->width != format.width || decoded->height != format.height ||
-                decoded->format != format.pixelFormat) {
-                pipeline.fail("frame " + std::to_string(picture.frame) + " is " +
-                              pictureText(decoded->width, decoded->height,
-                                          static_cast<AVPixelFormat>(decoded->format)) +
-                              ", the video began as " +
-                              pictureText(format.width, format.height, format.pixelFormat));
-                break;
-            }
             if (!pipeline.spare.tryPop(picture.bgr))
                 picture.bgr = std::make_unique<FrameImage>();
             convertToBgr(conversions.toBgr, *conversions.pool, *decoded, conversions.orientation,
@@ -493,20 +493,6 @@ bool chooseEncoding(const MediaJob &job, const MediaInput &input, const AVOutput
     return true;
 }
 
-void warn(const std::string &line) {
-    if (!line.empty())
-        std::fprintf(stderr, "%s\n", line.c_str());
-}
-
-bool startFilterPass(HostSession &session, const Conversions &conversions, std::string &error) {
-    setFrameFormat(session, conversions.uprightWidth, conversions.uprightHeight);
-    if (startPass(session))
-        return true;
-    error = session.errors.empty() ? "the filter's start callback failed" : session.errors.back();
-    endPass(session);
-    return false;
-}
-
 // Runs every stage until the input ends or one fails; returns the frames that went through.
 // smart: the smart job's plan, or null for the whole file.
 uint64_t runStages(HostSession &session, const MediaJob &job, MediaInput &input,
@@ -555,15 +541,18 @@ bool runJob(HostSession &session, const MediaJob &job, Pipeline &pipeline, std::
         !openConversions(input, encoding.picture.pixelFormat, conversions, orientationWarning,
                          error))
         return false;
-    warn(orientationWarning);
+    printLine(stderr, orientationWarning);
     SmartJob smart;
     std::string whole;
     const bool isSmart =
         !job.reencodeAll && chooseSmartJob(job, input, *container, encoding, smart, whole);
     if (!whole.empty())
-        warn("runner: note: the whole video is re-encoded: " + whole);
-    if (!startFilterPass(session, conversions, error))
+        printLine(stderr, "runner: note: the whole video is re-encoded: " + whole);
+    const FilterPass pass(session, conversions.uprightWidth, conversions.uprightHeight);
+    if (!pass.started) {
+        error = pass.error;
         return false;
+    }
     MediaOutput output;
     std::vector<std::string> warnings;
     const bool opened =
@@ -572,16 +561,9 @@ bool runJob(HostSession &session, const MediaJob &job, Pipeline &pipeline, std::
                 : openMediaOutput(job.output, *container, input, encoding, output, warnings, error);
     for (const std::string &warning : warnings)
         std::fprintf(stderr, "%s\n", warning.c_str());
-    if (!opened) {
-        endPass(session);
+    if (!opened)
         return false;
-    }
-    // The Config line of the filter, when it has one, for the warnings.
-    ConfigSettings settings;
-    std::string notConfig;
-    const bool hasSettings = readConfigLine(filterScriptLine(session), settings, notConfig);
-    if (hasSettings)
-        warn(placementWarning(settings, conversions.uprightWidth, conversions.uprightHeight));
+    tellFramesStart(session, conversions.uprightWidth, conversions.uprightHeight, 0);
     uint64_t done = 0;
     if (isSmart) {
         const SmartSetup setup{input, *container, encoding, smart.index, smart.segments};
@@ -590,7 +572,6 @@ bool runJob(HostSession &session, const MediaJob &job, Pipeline &pipeline, std::
     } else {
         done = runStages(session, job, input, output, nullptr, nullptr, conversions, pipeline);
     }
-    endPass(session);
     if (pipeline.failure.failed()) {
         discardMediaOutput(output);
         error = pipeline.failure.message();
@@ -598,8 +579,7 @@ bool runJob(HostSession &session, const MediaJob &job, Pipeline &pipeline, std::
     }
     if (!finishMediaOutput(output, error))
         return false;
-    if (hasSettings)
-        warn(fadeWindowWarning(settings, job.firstSourceFrame, done));
+    tellFramesDone(session, done);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runner/cli/filter_window.h"
+#include "runner/host/changeable_frames.h"
 #include "runner/host/host_session.h"
 
 #include <cstdint>

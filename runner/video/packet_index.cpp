@@ -42,6 +42,7 @@ bool indexPackets(const std::string &path, int streamIndex, const StartCheck &st
         return false;
     }
     index.packets.clear();
+    index.firstKeyFrame.clear();
     for (;;) {
         clearLoggedError(log);
         const int result = av_read_frame(opened, packet.get());
@@ -61,6 +62,8 @@ bool indexPackets(const std::string &path, int streamIndex, const StartCheck &st
             entry.start = entry.key && startsDecoding(video, *packet);
             if (keyFramesOnly && !entry.key)
                 return false;
+            if (entry.key && index.firstKeyFrame.empty())
+                index.firstKeyFrame.assign(packet->data, packet->data + packet->size);
             index.packets.push_back(entry);
         }
         av_packet_unref(packet.get());

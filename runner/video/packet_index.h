@@ -25,6 +25,8 @@ struct PacketIndex {
     std::vector<IndexedPacket> packets; // in decode order, as read
     // For each frame in presentation order, the packet (its place in packets) that holds it.
     std::vector<uint32_t> shown;
+    // The bytes of the first key frame's packet, for the settings a family reads from the stream.
+    std::vector<uint8_t> firstKeyFrame;
 };
 
 // Whether decoding can begin at this packet, which the container flags as a key frame.

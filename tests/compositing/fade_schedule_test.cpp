@@ -18,8 +18,8 @@ struct FadeCase {
     int expected; // level, or kOutside
 };
 
-LogoFilterData recordFor(const FadeCase &c) {
-    LogoFilterData data{};
+LogoState recordFor(const FadeCase &c) {
+    LogoState data{};
     setLogoDefaults(data);
     data.startFrame = c.startFrame;
     data.fadeInLength = c.fadeInLength;
@@ -76,7 +76,7 @@ TEST_P(FadeLevelTable, LevelOfFrame) {
 INSTANTIATE_TEST_SUITE_P(Schedule, FadeLevelTable, testing::ValuesIn(kFadeCases));
 
 TEST(FadeLevel, EveryFrameOfTheDefaultWindow) {
-    LogoFilterData data{};
+    LogoState data{};
     setLogoDefaults(data);
     for (uint32_t frame = 75; frame <= 199; ++frame)
         EXPECT_EQ(fadeLevelAt(data, frame), std::optional<uint32_t>(200)) << frame;

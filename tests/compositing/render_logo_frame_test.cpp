@@ -14,7 +14,7 @@ namespace {
 
 // A record with a 2 x 2 logo at the frame's top-left corner, window 10..(10 + 4 + 3 + 4).
 struct Scene {
-    LogoFilterData data{};
+    LogoState data{};
     TestLogo logo{2, 2, bgra(200, 100, 50, 255)};
     TestLogo mask{2, 2};
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "compositing/frame_buffer.h"
-#include "compositing/logo_filter_data.h"
+#include "compositing/logo_state.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "abi/host_abi.h"
-#include "compositing/logo_filter_data.h"
+#include "plugin/logo_filter_data.h"
 
 namespace tavrel {
 

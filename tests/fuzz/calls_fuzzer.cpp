@@ -4,7 +4,7 @@
 // into short buffers), through the runner's host session on the plug-in linked in. After every
 // call each instance's settings record must be sound, and a call on one instance must leave the
 // other's record alone.
-#include "compositing/logo_filter_data.h"
+#include "plugin/logo_filter_data.h"
 #include "plugin/module_entry.h"
 #include "runner/frames/bmp_file.h"
 #include "runner/host/host_services.h"

@@ -1,7 +1,7 @@
 // libFuzzer target: settings leave as the script line and come back through the runner's parser,
 // its choice of script function and the plug-in's "Config", as a host stores and replays them.
 // A line of any numbers and texts up to 1000 characters is replayed the same way.
-#include "compositing/logo_filter_data.h"
+#include "plugin/logo_filter_data.h"
 #include "plugin/module_entry.h"
 #include "runner/host/script_line_parser.h"
 #include "runner/host/script_replay.h"

@@ -153,11 +153,14 @@ TEST_F(MediaJob, AFailedRunSaysWhyAndLeavesTheOutputAsItWas) {
                      "-map 0 -frames:v 12 -c:v ffv1 media_clip.mkv "
                      "-map 0 -frames:v 50 -c:v libx264 -movflags +faststart media_whole.mp4 "
                      "-map 0 -frames:v 50 -c:v libx264 media_whole.mkv "
+                     "-map 0 -frames:v 50 -c:v mjpeg media_whole_mjpeg.mkv "
                      "-map 1 -t 0.2 -c:a aac media_audio.mka"));
     ASSERT_EQ(made.exitCode, 0) << made.err;
-    for (const char *format : {"mp4", "mkv"}) {
-        const std::string bytes = contents(std::string("media_whole.") + format);
-        std::ofstream(std::string("media_cut.") + format, std::ios::binary)
+    for (const char *format : {"mp4", "mkv", "_mjpeg.mkv"}) {
+        const std::string bytes =
+            contents(std::string("media_whole") + (format[0] == '_' ? "" : ".") + format);
+        std::ofstream(std::string("media_cut") + (format[0] == '_' ? "" : ".") + format,
+                      std::ios::binary)
             << bytes.substr(0, bytes.size() / 2);
     }
     std::string damaged = contents("media_whole.mp4"); // a stretch of its video overwritten
@@ -211,6 +214,11 @@ TEST_F(MediaJob, AFailedRunSaysWhyAndLeavesTheOutputAsItWas) {
          {"--logo", kLogo, "--x", "10", "--y", "10", "--input", "media_cut.mkv", "--output", kept},
          1,
          "runner: error: media_cut.mkv is cut short: its data ends at "},
+        {"a Motion JPEG file cut short, whose frames before the logo are copied",
+         {"--logo", kLogo, "--x", "10", "--y", "10", "--input", "media_cut_mjpeg.mkv", "--output",
+          kept},
+         1,
+         "runner: error: media_cut_mjpeg.mkv is cut short: its data ends at "},
         {"an mp4 file with corrupt video",
          {"--logo", kLogo, "--x", "10", "--y", "10", "--input", "media_bad.mp4", "--output", kept},
          1,

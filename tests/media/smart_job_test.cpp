@@ -67,17 +67,25 @@ TEST_F(SmartJob, ReencodesTheWindowsPacketsAndCopiesEveryOther) {
         uint32_t start, end;  // of the window, as source frames
         uint32_t first, last; // the input's frames encoded again
         uint32_t firstSourceFrame = 0;
+        // For the whole-file job: the quality the smart job reads from the input's frames.
+        Arguments wholeQuality = {};
     };
+    const Arguments mjpegQuality = {"--codec-option", "global_quality=354"}; // quantiser 3
     const Arguments prores = {"-c:v", "prores_ks", "-profile:v", "hq", "-c:a", "pcm_s16le"};
     const Arguments mjpeg = {"-c:v", "mjpeg", "-q:v", "3", "-c:a", "pcm_s16le"};
+    const Arguments dnxhr = {"-c:v",     "dnxhd",   "-profile:v", "dnxhr_lb",
+                             "-pix_fmt", "yuv422p", "-c:a",       "pcm_s16le"};
     const Arguments ffv1 = {"-c:v", "ffv1", "-level", "3", "-g", "4", "-c:a", "pcm_s16le"};
     const std::vector<Case> cases = {
         {"ProRes 4:2:2 10-bit, a window inside", "smart_prores.mov", prores, 5, 9, 5, 9},
         {"ProRes, a window from frame 0", "smart_prores_0.mov", prores, 0, 3, 0, 3},
         {"ProRes, numbered from --first-frame 100", "smart_prores_100.mov", prores, 103, 105, 3, 5,
          100},
-        {"Motion JPEG, a window to the last frame", "smart_mjpeg.avi", mjpeg, 15, 19, 15, 19},
-        {"Motion JPEG, a window past the end", "smart_mjpeg.mov", mjpeg, 17, 30, 17, 19},
+        {"Motion JPEG, a window to the last frame", "smart_mjpeg.avi", mjpeg, 15, 19, 15, 19, 0,
+         mjpegQuality},
+        {"Motion JPEG, a window past the end", "smart_mjpeg.mov", mjpeg, 17, 30, 17, 19, 0,
+         mjpegQuality},
+        {"DNxHR LB, a window inside", "smart_dnxhr.mov", dnxhr, 8, 12, 8, 12},
         {"FFV1 in groups of 4, a window inside one", "smart_ffv1.mkv", ffv1, 5, 6, 4, 7},
         {"FFV1 in groups of 4, a window over many", "smart_ffv1_many.mkv", ffv1, 3, 13, 0, 15},
     };
@@ -96,6 +104,7 @@ TEST_F(SmartJob, ReencodesTheWindowsPacketsAndCopiesEveryOther) {
         Arguments smart = job, whole = job;
         smart.push_back("smart_out_" + c.clip);
         whole.insert(whole.end(), {"whole_out_" + c.clip, "--reencode", "all"});
+        whole.insert(whole.end(), c.wholeQuality.begin(), c.wholeQuality.end());
         const ProgramRun smartRun = runVideoJob(smart);
         ASSERT_EQ(smartRun.exitCode, 0) << smartRun.err;
         const uint32_t copied = kFrames - (c.last - c.first + 1);

@@ -14,7 +14,6 @@ namespace tavrel {
 
 namespace {
 
-
 // Packets in decode order: each one's pts, and 'S' where decoding can begin, '.' elsewhere.
 PacketIndex indexOf(const std::vector<int64_t> &pts, const std::string &starts) {
     PacketIndex index;

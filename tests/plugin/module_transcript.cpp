@@ -5,8 +5,8 @@
 // native build, must write the same transcript (tests/host/modules_agree.sh compares them).
 //   module_transcript MODULE TRANSCRIPT     (natively MODULE is ignored)
 
+#include "runner/cli/filter_module.h"
 #include "runner/frames/bmp_file.h"
-#include "runner/host/filter_module.h"
 #include "runner/host/host_services.h"
 #include "runner/host/host_session.h"
 #include "runner/host/message_box_catcher.h"

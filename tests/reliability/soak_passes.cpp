@@ -2,7 +2,7 @@
 
 #include "tests/support/test_bitmap.h"
 
-#include "compositing/logo_filter_data.h"
+#include "plugin/logo_filter_data.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,9 +3,9 @@
 
 #include "tests/support/test_paths.h"
 
-#include "compositing/logo_filter_data.h"
+#include "plugin/logo_filter_data.h"
+#include "runner/cli/filter_module.h"
 #include "runner/cli/named_settings.h"
-#include "runner/host/filter_module.h"
 #include "runner/host/host_session.h"
 #include "runner/host/script_line_writer.h"
 

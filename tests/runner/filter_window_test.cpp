@@ -33,7 +33,7 @@ TEST(FilterWindow, HoldsTheFramesTheFilterDrawsAndNoOther) {
                                  std::to_string(c.fadeOut) + ",\"logo.bmp\",0)";
         const ChangeableFrames frames = changeableFrames(line);
         EXPECT_FALSE(frames.all);
-        LogoFilterData data{};
+        LogoState data{};
         data.opacity = 200;
         data.startFrame = c.start;
         data.fadeInLength = c.fadeIn;

@@ -2,6 +2,8 @@
 
 #include "tests/support/plugin_test.h"
 
+#include "runner/host/filter_pass.h"
+
 namespace tavrel {
 
 namespace {
@@ -87,6 +89,38 @@ TEST_F(RunnerSession, PreviewDisplayButtonAndSampling) {
     EXPECT_EQ(sampledFrames, (std::vector<long>{7, 7}));
     EXPECT_EQ(sampledPixels, (std::vector<uint32_t>{kCopied, kFramePixel, kFramePixel}));
     endPass(s);
+}
+
+// A pass sets the frame format and starts when made, and ends when it goes, whether its start
+// worked or not: the end callback releases the logo the start loaded either way.
+TEST_F(RunnerSession, AFilterPassEndsWhenItGoesWhetherItStartedOrNot) {
+    const struct {
+        const char *what;
+        bool useMask; // without a mask path: the start fails once it has loaded the logo
+        bool started;
+        std::string error;
+    } cases[] = {
+        {"a start that works", false, true, ""},
+        {"a start that fails", true, false, "Couldn't load mask bmp file."},
+    };
+    writeTestBitmap("dot.bmp", 1, 1, {kLogoPixel});
+    HostSession &s = openInstance();
+    std::string error;
+    ASSERT_TRUE(replayScriptLine(s, R"(Config(0,0,255,0,0,100,0,"dot.bmp",0))", error)) << error;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        record().useMask = c.useMask;
+        s.errors.clear();
+        {
+            const FilterPass pass(s, 3, 1);
+            EXPECT_EQ(pass.started, c.started);
+            EXPECT_EQ(pass.error, c.error);
+            EXPECT_EQ(record().frameWidth, 3);
+            EXPECT_NE(record().logo.pixels, nullptr);
+        }
+        EXPECT_FALSE(s.passRunning);
+        EXPECT_EQ(record().logo.pixels, nullptr) << "the end callback ran";
+    }
 }
 
 TEST_F(RunnerSession, ReplayRefusesLinesNoScriptFunctionTakes) {

@@ -161,6 +161,44 @@ TEST(SettingsAdvice, WarnsWhenNoFrameShowsTheLogoAndSaysWhy) {
         EXPECT_EQ(fadeWindowWarning(c.settings, c.firstFrame, c.frameCount), c.warning) << c.what;
 }
 
+// The pass watch says each warning once, as soon as the pass knows enough for it: the count of
+// BMP files before the first frame, that of raw or decoded frames only once all went through.
+TEST(SettingsAdvice, ThePassWatchWarnsAsSoonAsThePassKnowsEnough) {
+    writeLogo("advice_watch.bmp", 2, 2);
+    const ConfigSettings settings = withLogo("advice_watch.bmp", 3, 0); // frames 5 to 8
+    const std::string placement = "runner: warning: the logo (2x2) at 3,0 does not fit a 4x3 "
+                                  "frame: the filter draws it at 2,0\n";
+    const std::string after = "runner: warning: the logo's frames 5 to 8 begin after the "
+                              "input's last frame, 4: no frame gets the logo\n";
+    const struct {
+        const char *what;
+        uint64_t countAtStart, countDone;
+        std::string atStart, atDone;
+    } cases[] = {
+        {"BMP files, counted before", 5, 5, placement + after, ""},
+        {"frames counted once done", 0, 5, placement, after},
+        {"frames that reach the window", 0, 7, placement, ""},
+    };
+    for (const auto &c : cases) {
+        std::FILE *out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        const auto written = [out] {
+            std::fseek(out, 0, SEEK_END);
+            std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
+            std::rewind(out);
+            EXPECT_EQ(std::fread(text.data(), 1, text.size(), out), text.size());
+            std::fseek(out, 0, SEEK_END);
+            return text;
+        };
+        const PassWatch watch = settingsWarnings(settings, 0, out);
+        watch.framesStart(4, 3, c.countAtStart);
+        EXPECT_EQ(written(), c.atStart) << c.what;
+        watch.framesDone(c.countDone);
+        EXPECT_EQ(written(), c.atStart + c.atDone) << c.what;
+        std::fclose(out);
+    }
+}
+
 } // namespace
 
 } // namespace tavrel

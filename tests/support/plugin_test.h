@@ -7,7 +7,7 @@
 #include "tests/support/test_bitmap.h"
 #include "tests/support/test_paths.h"
 
-#include "compositing/logo_filter_data.h"
+#include "plugin/logo_filter_data.h"
 #include "runner/host/frame_image.h"
 #include "runner/host/host_session.h"
 #include "runner/host/message_box_catcher.h"

@@ -1,4 +1,4 @@
-#include "runner/host/filter_module.h"
+#include "runner/cli/filter_module.h"
 
 #include "plugin/module_entry.h"
 

@@ -1,8 +1,8 @@
-#include "compositing/logo_filter_data.h"
+#include "compositing/logo_state.h"
 
 namespace tavrel {
 
-void setLogoDefaults(LogoFilterData &data) {
+void setLogoDefaults(LogoState &data) {
     data.logoPath[0] = '\0';
     data.maskPath[0] = '\0';
     data.x = 630;
