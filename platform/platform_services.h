@@ -5,7 +5,7 @@
 namespace tavrel {
 
 // What the plug-in needs of the operating system, in types of its own: the bitmap loader and the
-// host binding are written once, and the same code runs on Windows and natively (tests,
+// rest of the plug-in are written once, and the same code runs on Windows and natively (tests,
 // sanitizers, fuzzer).
 
 // An open file; what it wraps belongs to the platform.

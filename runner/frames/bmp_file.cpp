@@ -27,7 +27,8 @@ void put32(unsigned char *p, uint32_t v) {
 }
 
 std::size_t rowBytes(int32_t width, int bitsPerPixel) {
-    return (static_cast<std::size_t>(width) * (bitsPerPixel / 8) + 3) & ~std::size_t{3};
+    return (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel / 8) + 3) &
+           ~std::size_t{3};
 }
 
 bool failed(std::string &error, const std::string &path, const std::string &why) {
@@ -108,11 +109,14 @@ bool readBmp(const std::string &path, FrameImage &frame, std::string &error) {
     for (int32_t k = 0; k < frame.height; ++k) {
         if (std::fread(row.data(), 1, row.size(), file.get()) != row.size())
             return failed(error, path, "truncated");
-        uint32_t *out = frame.pixels.data() +
-                        static_cast<std::size_t>(topDown ? frame.height - 1 - k : k) * width;
+        uint32_t *out =
+            frame.pixels.data() + static_cast<std::size_t>(topDown ? frame.height - 1 - k : k) *
+                                      static_cast<std::size_t>(width);
         for (int32_t c = 0; c < width; ++c) {
-            const unsigned char *p = row.data() + static_cast<std::size_t>(c) * (bits / 8);
-            out[c] = bits == 32 ? readLittleEndian32(p) : (p[0] | p[1] << 8 | p[2] << 16);
+            const unsigned char *p =
+                row.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(bits / 8);
+            out[c] = bits == 32 ? readLittleEndian32(p)
+                                : static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16);
         }
     }
     return true;

@@ -47,7 +47,7 @@ void writeFrames(const FrameStream &stream, FrameRotation &rotation, ProgressLin
     FrameImage frame;
     std::string error;
     while (rotation.filtered.pop(frame)) {
-        if (!writeFilteredFrame(stream, written, frame, error)) {
+        if (!writeFilteredFrame(stream, static_cast<std::size_t>(written), frame, error)) {
             rotation.fail(error);
             break;
         }

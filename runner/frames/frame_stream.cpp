@@ -41,7 +41,8 @@ void enlargePipeBuffer(std::FILE *file) {
 #endif
 
 std::size_t rawFrameBytes(const FrameStream &stream) {
-    return static_cast<std::size_t>(stream.rawWidth) * stream.rawHeight * 4;
+    return static_cast<std::size_t>(stream.rawWidth) * static_cast<std::size_t>(stream.rawHeight) *
+           4;
 }
 
 // One read of the whole frame: the C library fills a large request straight from the file.
@@ -50,7 +51,8 @@ bool readRawFrame(FrameStream &stream, FrameImage &frame, std::string &error) {
     frame.height = stream.rawHeight;
     frame.topRowFirst = true;
     try {
-        frame.pixels.resize(static_cast<std::size_t>(stream.rawWidth) * stream.rawHeight);
+        frame.pixels.resize(static_cast<std::size_t>(stream.rawWidth) *
+                            static_cast<std::size_t>(stream.rawHeight));
     } catch (const std::bad_alloc &) {
         error = "raw input: no memory for a frame of " +
                 sizeText(stream.rawWidth, stream.rawHeight) + " pixels";

@@ -64,7 +64,8 @@ struct FrameImage {
     // Pixel at column c of row r counted from the top of the picture.
     uint32_t &at(int32_t c, int32_t r) {
         const int32_t row = topRowFirst ? r : height - 1 - r;
-        return pixels[static_cast<std::size_t>(row) * width + c];
+        return pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(c)];
     }
 };
 

@@ -243,8 +243,9 @@ void renderPreviewFrame(HostSession &session) {
 VFBitmap bitmapOf(FrameImage &frame) {
     VFBitmap bitmap{};
     // The filter walks up the picture from its bottom row: a top-down frame is walked backwards.
-    const std::size_t bottomRow = frame.topRowFirst && frame.height > 0 ? frame.height - 1 : 0;
-    bitmap.data = frame.pixels.data() + bottomRow * frame.width;
+    const std::size_t bottomRow =
+        frame.topRowFirst && frame.height > 0 ? static_cast<std::size_t>(frame.height - 1) : 0;
+    bitmap.data = frame.pixels.data() + bottomRow * static_cast<std::size_t>(frame.width);
     bitmap.depth = 32;
     bitmap.w = frame.width;
     bitmap.h = frame.height;

@@ -7,14 +7,14 @@ namespace tavrel {
 struct HostSession;
 
 // The host's preview. It renders the session's preview frame through the filter and, on Windows,
-// shows it in a window of its own (runner/preview_window.h), opened and closed by Toggle and
+// shows it in a window of its own (runner/host/preview_window.h), opened and closed by Toggle and
 // Display, redrawn by RedoFrame and RedoSystem, closed by Close. UndoSystem ends the running
 // pass, RedoSystem (re)starts it and renders the frame, RedoFrame renders the frame again. It
 // takes charge of the button InitButton gives it: its caption tells what a press does, and it
 // is enabled only when there is a frame to show.
 class RunnerPreview : public IFilterPreview {
   public:
-    explicit RunnerPreview(HostSession &session) : session(session) {}
+    explicit RunnerPreview(HostSession &owner) : session(owner) {}
     RunnerPreview(const RunnerPreview &) = delete;
     RunnerPreview &operator=(const RunnerPreview &) = delete;
     ~RunnerPreview();

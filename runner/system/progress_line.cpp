@@ -43,7 +43,8 @@ std::string lineText(const ProgressLine &line, uint64_t frames, double seconds, 
     if (line.terminal) {
         constexpr int kBarWidth = 24;
         const int filled = static_cast<int>(frames * kBarWidth / total);
-        bar = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '-') + "] ";
+        bar = "[" + std::string(static_cast<std::size_t>(filled), '#') +
+              std::string(static_cast<std::size_t>(kBarWidth - filled), '-') + "] ";
     }
     std::snprintf(text, sizeof text, "runner: %s%*llu/%llu frames, %6.1f frames/s, %s", bar.c_str(),
                   digits, static_cast<unsigned long long>(frames),

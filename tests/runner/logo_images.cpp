@@ -103,8 +103,8 @@ std::vector<unsigned char> rgba(const Picture &picture) {
 
 uint32_t crc32(const ImageBytes &bytes) {
     uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char byte : bytes) {
-        crc ^= byte;
+    for (const char byte : bytes) {
+        crc ^= static_cast<unsigned char>(byte);
         for (int k = 0; k < 8; ++k)
             crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
     }
