@@ -135,11 +135,11 @@ bool streamParameters(const SmartSetup &setup, AVCodecParameters &parameters, st
         headers.sequenceSets.push_back(set);
     for (const std::vector<uint8_t> &set : segment.pictureSets)
         headers.pictureSets.push_back(set);
-    const std::vector<uint8_t> bytes = streamHeaderBytes(headers);
     if (headers.sequenceSets.size() > 31 || headers.pictureSets.size() > 255) {
         why = "its stream header holds too many parameter sets for another";
         return false;
     }
+    const std::vector<uint8_t> bytes = streamHeaderBytes(headers);
 
     if (avcodec_parameters_copy(&parameters, &input) < 0) {
         why = "no memory for the stream's parameters";
