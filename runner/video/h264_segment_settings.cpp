@@ -53,7 +53,10 @@ bool x264SegmentOptions(const H264Sps &sps, const H264Pps &pps, const H264Segmen
     }
     // An intra-only stream's pictures refer to none: every one of the segments' is an IDR.
     const bool intraOnly = sps.maxRefFrames == 0;
-    const int depth = intraOnly ? 0 : std::min(shape.reorderDepth, 2);
+    // No more than the input's times leave room for, nor than its sets say it holds back.
+    int depth = intraOnly ? 0 : std::min(shape.reorderDepth, 2);
+    if (sps.restricted)
+        depth = std::min(depth, sps.reorderFrames);
     std::string params = "sps-id=" + std::to_string(shape.setId) +
                          ":stitchable=1:repeat-headers=1:open-gop=0:scenecut=0";
     params += ":keyint=" + std::to_string(intraOnly ? 1 : std::max(shape.keyint, 1));

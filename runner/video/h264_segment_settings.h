@@ -15,7 +15,7 @@
 namespace tavrel {
 
 struct H264SegmentShape {
-    int reorderDepth = 0; // the most pictures decoded ahead of one shown before them
+    int reorderDepth = 0; // the most pictures the input's times let be decoded ahead of one shown
     int keyint = 1;       // the longest segment, in pictures: x264 starts none inside one
     int setId = 0;        // of the segments' sequence and picture parameter sets
 };

@@ -165,13 +165,13 @@ TEST(H264Streams, ParameterSetsReadAndMatchedBySegments) {
         EXPECT_EQ(p.transform8x8, c.pps.transform8x8) << c.what;
         EXPECT_EQ(p.weightedPrediction, c.pps.weightedPrediction) << c.what;
 
-        // A segment of this stream: the same tools under sets of a free id, never more
-        // reordering than the stream's.
+        // A segment of this stream, its times leaving room for any reordering: the same tools
+        // under sets of a free id, never more reordering than the stream's sets say.
         std::vector<CodecOption> options;
         std::string why;
         const int free = freeParameterSetId(sets.sequence, sets.picture);
         EXPECT_EQ(free, e.id == 0 ? 1 : 0) << c.what;
-        ASSERT_TRUE(x264SegmentOptions(s, p, {s.reorderFrames, 12, free}, options, why)) << why;
+        ASSERT_TRUE(x264SegmentOptions(s, p, {2, 12, free}, options, why)) << why;
         Arguments words = optionWords(options);
         for (const char *keep : {"-pix_fmt", "-flags", "-color_range", "-vf"})
             for (std::size_t at = 0; at + 1 < c.options.size(); ++at)
