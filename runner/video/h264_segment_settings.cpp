@@ -62,7 +62,7 @@ bool x264SegmentOptions(const H264Sps &sps, const H264Pps &pps, const H264Segmen
     params += ":keyint=" + std::to_string(intraOnly ? 1 : std::max(shape.keyint, 1));
     params += ":min-keyint=1";
     params += ":ref=" + std::to_string(std::clamp(sps.maxRefFrames, 1, 16));
-    // One B picture between references delays by one; a pyramid of them by two.
+    // B pictures between references delay by one picture; a pyramid of them by two.
     params += ":bframes=" + std::to_string(depth == 0 ? 0 : 3);
     params += std::string(":b-pyramid=") + (depth >= 2 ? "normal" : "none");
     params += ":cabac=" + flag(pps.cabac);
