@@ -80,6 +80,10 @@ bool chooseSmartJob(const MediaJob &job, const MediaInput &input, const AVOutput
         else if (first > 0)
             why = "no frame from frame 1 to frame " + std::to_string(first) +
                   " where decoding can begin";
+        const std::vector<IndexedPacket> &indexed = smart.index.packets;
+        if (!why.empty() && std::any_of(indexed.begin(), indexed.end(),
+                                        [](const IndexedPacket &p) { return p.key && !p.start; }))
+            why += " (its other key frames begin open groups of pictures)";
         return false;
     }
     smart.parameters.reset(avcodec_parameters_alloc());
