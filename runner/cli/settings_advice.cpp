@@ -136,7 +136,9 @@ std::string placementWarning(const ConfigSettings &settings, int32_t frameWidth,
 
 std::string fadeWindowWarning(const ConfigSettings &settings, uint32_t firstFrame,
                               uint64_t frameCount) {
-    if (frameCount == 0)
+    // Frame numbers that wrap past the last one, as the filter's do, come round to the window
+    // again: no warning weighs that.
+    if (frameCount == 0 || firstFrame + frameCount - 1 > UINT32_MAX)
         return "";
     // The window's last frame wraps around as the filter's unsigned sum does.
     const uint32_t windowEnd =

@@ -12,7 +12,7 @@ struct ChangeableFrames {
     bool all = true;
     uint32_t first = 0;
     uint32_t last = 0;
-    bool holds(uint64_t sourceFrame) const {
+    bool holds(uint32_t sourceFrame) const {
         return all || (sourceFrame >= first && sourceFrame <= last);
     }
 };

@@ -10,7 +10,7 @@ struct FamilyOfCodec {
 };
 
 // Codecs whose every key frame starts decoding afresh and whose frames are stored in the order
-// they are shown.
+// they are shown (VP9's hidden frames travel inside the packet of the next one shown).
 const FamilyOfCodec kFamilies[] = {
     {AV_CODEC_ID_PRORES, keyframeFamily},
     {AV_CODEC_ID_DNXHD, keyframeFamily},
@@ -19,6 +19,7 @@ const FamilyOfCodec kFamilies[] = {
     {AV_CODEC_ID_HUFFYUV, keyframeFamily},
     {AV_CODEC_ID_FFVHUFF, keyframeFamily},
     {AV_CODEC_ID_UTVIDEO, keyframeFamily},
+    {AV_CODEC_ID_VP9, keyframeFamily},
     // Cut at IDR pictures, the segments given parameter sets of their own.
     {AV_CODEC_ID_H264, h264Family},
 };

@@ -12,9 +12,14 @@
 //   openSegmentEncoder at each segment's first picture
 //   rewritePacket      each packet that segment's encoder gives, before it is written
 //
-// The segment's pictures reach its encoder in presentation order with the times the input's
-// decoder gave them; its packets are written in the input's video time base, among the copied
-// packets, which keep their times.
+// The job cuts the stream into groups, each from a packet that startsDecoding accepts to the
+// next, and encodes again the groups that hold a frame of the window (smart_plan.h); a family
+// adds a codec by these four functions and a row in codec_family.cpp. The segment's pictures
+// reach its encoder in presentation order with the times the input's decoder gave them (in the
+// encoder's time base), each with the times of the input's packet of its place in decode order
+// (SegmentState::times); the segment's packets are written in the input's video time base, among
+// the copied packets, which keep their times, and the segment fails unless its encoder gave as
+// many packets as it had pictures.
 
 #include "runner/video/encoder_choice.h"
 #include "runner/video/media_input.h"
@@ -49,7 +54,8 @@ struct SegmentState {
     std::unique_ptr<MediaLog> log = std::make_unique<MediaLog>(); // the encoder's
     EncoderPtr encoder;
     // The times of the segment's packets in decode order, each as its picture reached the
-    // encoder, the oldest first; a family takes them as its packets come out.
+    // encoder, the oldest first; rewritePacket takes one for each packet, and none is left at
+    // the segment's end.
     std::deque<PacketTimes> times;
     uint64_t packetsWritten = 0;
 };
@@ -77,7 +83,7 @@ const CodecFamily *codecFamilyOf(AVCodecID codec);
 // user; null for any other.
 const char *whyNotCut(AVCodecID codec);
 
-// The family of ProRes, DNxHD, Motion JPEG, FFV1 and the other lossless codecs, and of any
+// The family of ProRes, DNxHD, Motion JPEG, FFV1 and the other lossless codecs, VP9, and any
 // codec whose every packet is a key frame: each key frame starts decoding afresh.
 const CodecFamily &keyframeFamily();
 

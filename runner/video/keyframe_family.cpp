@@ -1,8 +1,9 @@
 // The codecs that cut at every key frame: ProRes, DNxHD and Motion JPEG, whose every frame is
-// one, FFV1 and the other lossless codecs, whose key frames start their coding afresh, and any
-// codec whose every packet is a key frame. A segment is the frames from a key frame to the
-// next, its pictures encoded with the whole-file job's settings (the input's profile, pixel
-// format and quality), each of its packets given the times of the input's packet it replaces.
+// one, FFV1 and the other lossless codecs, whose key frames start their coding afresh, VP9, whose
+// key frames refresh every reference, and any codec whose every packet is a key frame. A segment
+// is the frames from a key frame to the next, its pictures encoded with the whole-file job's
+// settings (the input's profile, pixel format and quality), each of its packets given the times
+// of the input's packet it replaces.
 
 #include "runner/video/codec_family.h"
 
@@ -30,9 +31,10 @@ int longestGroup(const PacketIndex &index) {
 }
 
 // Codecs whose frames decode without the stream header (extradata): the output keeps the
-// input's, whatever the encoder would write (QuickTime's notes on DNxHD, say).
+// input's, whatever the encoder would write (QuickTime's notes on DNxHD, MP4's on VP9).
 bool decodesWithoutHeader(AVCodecID codec) {
-    return codec == AV_CODEC_ID_PRORES || codec == AV_CODEC_ID_DNXHD || codec == AV_CODEC_ID_MJPEG;
+    return codec == AV_CODEC_ID_PRORES || codec == AV_CODEC_ID_DNXHD ||
+           codec == AV_CODEC_ID_MJPEG || codec == AV_CODEC_ID_VP9;
 }
 
 // FFmpeg's Motion JPEG encoder writes MPEG-1's intra matrix (zigzag order) times its quantiser,
@@ -97,6 +99,12 @@ bool streamParameters(const SmartSetup &setup, AVCodecParameters &parameters, st
     for (std::size_t k = 0; k < setup.index.shown.size(); ++k)
         if (setup.index.shown[k] != k) {
             why = "its frames are not stored in the order they are shown";
+            return false;
+        }
+    // An empty packet (AVI's repeat of the frame before) gives the decoder no picture.
+    for (const IndexedPacket &packet : setup.index.packets)
+        if (packet.size == 0) {
+            why = "some of its packets are empty, repeats of the frame before";
             return false;
         }
     // The segments' packets are decoded with the input's stream header (extradata), which

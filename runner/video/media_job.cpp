@@ -157,7 +157,7 @@ bool takeSegmentPicture(SegmentReading &reading, FramePtr decoded,
     Picture picture;
     picture.decoded = std::move(decoded);
     picture.frame = segment.firstFrame + reading.pictures++;
-    picture.changeable = changeable.holds(firstSourceFrame + picture.frame);
+    picture.changeable = changeable.holds(static_cast<uint32_t>(firstSourceFrame + picture.frame));
     picture.times = reading.times.front();
     reading.times.pop_front();
     if (!pipeline.decoded.push(std::move(picture)))
@@ -191,7 +191,9 @@ void readInput(MediaInput &input, MediaOutput &output, const MediaJob &job,
             Picture picture;
             picture.decoded = std::move(decoded);
             picture.frame = frame++;
-            picture.changeable = job.changeable.holds(job.firstSourceFrame + picture.frame);
+            // Numbered as the filter numbers them, wrapping past the last frame number.
+            picture.changeable =
+                job.changeable.holds(static_cast<uint32_t>(job.firstSourceFrame + picture.frame));
             return pipeline.decoded.push(std::move(picture));
         };
     }

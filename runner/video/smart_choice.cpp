@@ -15,14 +15,15 @@ std::string formatName(int format) {
     return name ? name : "?";
 }
 
-// The input's frames (from 0) that the source frames first to last are; false when none is.
-bool inputFrames(const MediaJob &job, uint64_t &first, uint64_t &last) {
+// The input's frames (from 0) that the changeable source frames are; first > last for none.
+void inputFrames(const MediaJob &job, uint64_t &first, uint64_t &last) {
     const ChangeableFrames &frames = job.changeable;
+    first = 1;
+    last = 0;
     if (frames.first > frames.last || frames.last < job.firstSourceFrame)
-        return false;
+        return;
     first = std::max(frames.first, job.firstSourceFrame) - job.firstSourceFrame;
     last = frames.last - job.firstSourceFrame;
-    return true;
 }
 
 } // namespace
@@ -65,11 +66,14 @@ bool chooseSmartJob(const MediaJob &job, const MediaInput &input, const AVOutput
     if (!family)
         family = &keyframes;
     smart.family = family;
-    uint64_t first = 1, last = 0;
+    // Source frame numbers that wrap past the last one would make two windows: none is cut.
+    const std::size_t packets = smart.index.packets.size();
+    if (job.firstSourceFrame + uint64_t{packets} > uint64_t{UINT32_MAX} + 1)
+        return false;
+    uint64_t first = 0, last = 0;
     inputFrames(job, first, last);
     if (!planSegments(smart.index, first, last, smart.segments, why))
         return false;
-    const std::size_t packets = smart.index.packets.size();
     for (const Segment &segment : smart.segments)
         smart.reencodedFrames += segment.endFrame - segment.firstFrame;
     if (packets > 0 && smart.reencodedFrames == packets) {

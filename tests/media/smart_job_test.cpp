@@ -69,12 +69,18 @@ TEST_F(SmartJob, ReencodesTheWindowsPacketsAndCopiesEveryOther) {
         uint32_t firstSourceFrame = 0;
         // For the whole-file job: the quality the smart job reads from the input's frames.
         Arguments wholeQuality = {};
+        // The window's frames are the whole-file job's: intra frames, or lossless ones.
+        bool asTheWholeJob = true;
     };
     const Arguments mjpegQuality = {"--codec-option", "global_quality=354"}; // quantiser 3
     const Arguments prores = {"-c:v", "prores_ks", "-profile:v", "hq", "-c:a", "pcm_s16le"};
     const Arguments mjpeg = {"-c:v", "mjpeg", "-q:v", "3", "-c:a", "pcm_s16le"};
     const Arguments dnxhr = {"-c:v",     "dnxhd",   "-profile:v", "dnxhr_lb",
                              "-pix_fmt", "yuv422p", "-c:a",       "pcm_s16le"};
+    const Arguments vp9 = {"-c:v", "libvpx-vp9", "-g",        "10", "-crf", "30",
+                           "-b:v", "0",          "-cpu-used", "8",  "-c:a", "pcm_s16le"};
+    const Arguments vp9InMp4 = {"-c:v", "libvpx-vp9", "-g",        "5", "-crf", "30",
+                                "-b:v", "0",          "-cpu-used", "8", "-c:a", "libopus"};
     const Arguments ffv1 = {"-c:v", "ffv1", "-level", "3", "-g", "4", "-c:a", "pcm_s16le"};
     const std::vector<Case> cases = {
         {"ProRes 4:2:2 10-bit, a window inside", "smart_prores.mov", prores, 5, 9, 5, 9},
@@ -86,6 +92,26 @@ TEST_F(SmartJob, ReencodesTheWindowsPacketsAndCopiesEveryOther) {
         {"Motion JPEG, a window past the end", "smart_mjpeg.mov", mjpeg, 17, 30, 17, 19, 0,
          mjpegQuality},
         {"DNxHR LB, a window inside", "smart_dnxhr.mov", dnxhr, 8, 12, 8, 12},
+        {"VP9 in groups of 10, a window inside one",
+         "smart_vp9.mkv",
+         vp9,
+         12,
+         15,
+         10,
+         19,
+         0,
+         {},
+         false},
+        {"VP9 in MP4 in groups of 5, a window over two",
+         "smart_vp9.mp4",
+         vp9InMp4,
+         8,
+         11,
+         5,
+         14,
+         0,
+         {},
+         false},
         {"FFV1 in groups of 4, a window inside one", "smart_ffv1.mkv", ffv1, 5, 6, 4, 7},
         {"FFV1 in groups of 4, a window over many", "smart_ffv1_many.mkv", ffv1, 3, 13, 0, 15},
     };
@@ -140,9 +166,13 @@ TEST_F(SmartJob, ReencodesTheWindowsPacketsAndCopiesEveryOther) {
         ASSERT_EQ(smartFrames.size(), static_cast<std::size_t>(kFrames));
         ASSERT_EQ(wholeFrames.size(), smartFrames.size());
         ASSERT_EQ(inFrames.size(), smartFrames.size());
-        for (std::size_t k = 0; k < smartFrames.size(); ++k)
-            EXPECT_EQ(smartFrames[k], k < c.first || k > c.last ? inFrames[k] : wholeFrames[k])
-                << "frame " << k;
+        for (std::size_t k = 0; k < smartFrames.size(); ++k) {
+            if (k < c.first || k > c.last) {
+                EXPECT_EQ(smartFrames[k], inFrames[k]) << "frame " << k;
+            } else if (c.asTheWholeJob) {
+                EXPECT_EQ(smartFrames[k], wholeFrames[k]) << "frame " << k;
+            }
+        }
         // The logo is there: the window's first frame holds it.
         EXPECT_NE(smartFrames[c.start - c.firstSourceFrame],
                   inFrames[c.start - c.firstSourceFrame]);

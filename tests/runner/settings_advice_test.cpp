@@ -156,6 +156,7 @@ TEST(SettingsAdvice, WarnsWhenNoFrameShowsTheLogoAndSaysWhy) {
          none + "frames 0 to 2 lie in the hold (frames 0 to 2), drawn at level 0 (opacity 256)"},
         {"opacity 256, whose fades show", timed(256, 0, 10, 2, 10), 0, 30, ""},
         {"no frames: the run has said so", short_, 0, 0, ""},
+        {"frame numbers that wrap into the window", short_, 4294967290u, 12, ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(fadeWindowWarning(c.settings, c.firstFrame, c.frameCount), c.warning) << c.what;
