@@ -47,8 +47,14 @@ bool x264SegmentOptions(const H264Sps &sps, const H264Pps &pps, const H264Segmen
         why = "x264 cannot write its profile (profile_idc " + std::to_string(sps.profile) + ")";
         return false;
     }
-    if (sps.separateColourPlanes || sps.chromaFormat == 0 || sps.lumaBits != sps.chromaBits) {
+    if (sps.separateColourPlanes || sps.lumaBits != sps.chromaBits) {
         why = "x264 cannot write its picture format";
+        return false;
+    }
+    // FFmpeg's decoder gives monochrome pictures with chroma: the segments would have it too,
+    // a change of format in the middle of the stream that not every player makes.
+    if (sps.chromaFormat == 0) {
+        why = "its pictures are monochrome, which the segments would not be";
         return false;
     }
     // An intra-only stream's pictures refer to none: every one of the segments' is an IDR.

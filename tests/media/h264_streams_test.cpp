@@ -212,8 +212,9 @@ TEST(H264Streams, ProfilesX264CannotWriteAreRefused) {
     EXPECT_FALSE(x264SegmentOptions(sps, pps, {}, options, why));
     EXPECT_EQ(why, "x264 cannot write its profile (profile_idc 88)");
     sps.profile = 100;
-    sps.chromaFormat = 0; // monochrome
+    sps.chromaFormat = 0;
     EXPECT_FALSE(x264SegmentOptions(sps, pps, {}, options, why));
+    EXPECT_EQ(why, "its pictures are monochrome, which the segments would not be");
 }
 
 // Every IDR picture's idr_pic_id changed: each to a code of another length than x264's.
