@@ -203,7 +203,7 @@ TEST(H264Streams, ParameterSetsReadAndMatchedBySegments) {
     });
 }
 
-TEST(H264Streams, ProfilesX264CannotWriteAreRefused) {
+TEST(H264Streams, StreamsTheSegmentsCannotMatchAreRefused) {
     H264Sps sps;
     H264Pps pps;
     std::vector<CodecOption> options;
