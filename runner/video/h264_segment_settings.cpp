@@ -85,7 +85,7 @@ bool x264SegmentOptions(const H264Sps &sps, const H264Pps &pps, const H264Segmen
 
 int freeParameterSetId(const std::vector<H264Sps> &sequenceSets,
                        const std::vector<H264Pps> &pictureSets) {
-    for (int id = 0; id < 32; ++id)
+    for (int id = 31; id >= 0; --id)
         if (!findSps(sequenceSets, id) && !findPps(pictureSets, id))
             return id;
     return -1;

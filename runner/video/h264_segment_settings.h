@@ -25,8 +25,10 @@ struct H264SegmentShape {
 bool x264SegmentOptions(const H264Sps &sps, const H264Pps &pps, const H264SegmentShape &shape,
                         std::vector<CodecOption> &options, std::string &why);
 
-// The lowest id no given set has, for the segments' parameter sets (x264 gives its picture set
-// the id of its sequence set); -1 when every one is taken.
+// The highest id no given set has, for the segments' parameter sets (x264 gives its picture set
+// the id of its sequence set); -1 when every one is taken. Encoders number their sets from 0,
+// so a set that only comes with the input's packets, unseen in its header, is not likely to
+// have it either.
 int freeParameterSetId(const std::vector<H264Sps> &sequenceSets,
                        const std::vector<H264Pps> &pictureSets);
 

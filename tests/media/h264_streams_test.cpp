@@ -170,7 +170,7 @@ TEST(H264Streams, ParameterSetsReadAndMatchedBySegments) {
         std::vector<CodecOption> options;
         std::string why;
         const int free = freeParameterSetId(sets.sequence, sets.picture);
-        EXPECT_EQ(free, e.id == 0 ? 1 : 0) << c.what;
+        EXPECT_EQ(free, 31) << c.what;
         ASSERT_TRUE(x264SegmentOptions(s, p, {2, 12, free}, options, why)) << why;
         Arguments words = optionWords(options);
         for (const char *keep : {"-pix_fmt", "-flags", "-color_range", "-vf"})
@@ -215,6 +215,20 @@ TEST(H264Streams, StreamsTheSegmentsCannotMatchAreRefused) {
     sps.chromaFormat = 0;
     EXPECT_FALSE(x264SegmentOptions(sps, pps, {}, options, why));
     EXPECT_EQ(why, "its pictures are monochrome, which the segments would not be");
+}
+
+TEST(H264Streams, SegmentsTakeTheHighestSetIdNoSetHas) {
+    // Ids taken by a sequence set or a picture set, of which x264's take one for both.
+    std::vector<H264Sps> sequence(2);
+    std::vector<H264Pps> picture(2);
+    sequence[0].id = 31;
+    picture[0].id = 0;
+    picture[1].id = 30;
+    EXPECT_EQ(freeParameterSetId(sequence, picture), 29);
+    sequence.resize(32);
+    for (int id = 0; id < 32; ++id)
+        sequence[static_cast<std::size_t>(id)].id = id;
+    EXPECT_EQ(freeParameterSetId(sequence, picture), -1);
 }
 
 // Every IDR picture's idr_pic_id changed: each to a code of another length than x264's.
