@@ -87,7 +87,7 @@ bool chooseSmartJob(const MediaJob &job, const MediaInput &input, const AVOutput
         const std::vector<IndexedPacket> &indexed = smart.index.packets;
         if (!why.empty() && std::any_of(indexed.begin(), indexed.end(),
                                         [](const IndexedPacket &p) { return p.key && !p.start; }))
-            why += " (its other key frames begin open groups of pictures)";
+            why += " (its other key frames do not start decoding afresh)";
         return false;
     }
     smart.parameters.reset(avcodec_parameters_alloc());

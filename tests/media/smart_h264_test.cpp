@@ -316,8 +316,8 @@ TEST_F(SmartH264, RunsTheWholeFileJobWhereNoIdrPictureAllowsACut) {
     const std::string whole = "runner: note: the whole video is re-encoded: ";
     const std::vector<Fallback> cases = {
         {"open groups of pictures: I pictures that later pictures see past", "smart_h264_open.mp4",
-         whole + "no frame after frame 8 where decoding can begin (its other key frames begin "
-                 "open groups of pictures)\n"},
+         whole + "no frame after frame 8 where decoding can begin (its other key frames do not "
+                 "start decoding afresh)\n"},
         {"a copy that begins inside a group", "smart_h264_cut.mkv",
          whole + "no frame before frame 5 where decoding can begin\n"},
         {"HEVC", "smart_h264_hevc.mp4",
