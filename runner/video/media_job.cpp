@@ -502,9 +502,12 @@ uint64_t runStages(HostSession &session, const MediaJob &job, MediaInput &input,
                    Conversions &conversions, Pipeline &pipeline) {
     ProgressLine progress =
         startProgress(stderr, ProgressClock::now(), input.expectedFrames, isTerminal(stderr));
-    if (smart)
-        progress.note = smartJobText(*smart, job.firstSourceFrame);
     ProgressLine *shown = job.quiet ? nullptr : &progress;
+    // Which frames, once, and their numbers on every progress line, short enough for a terminal.
+    if (smart && shown) {
+        printAboveProgress(progress, "runner: note: " + smartJobText(*smart, job.firstSourceFrame));
+        progress.note = smartJobCounts(*smart);
+    }
     const std::vector<Segment> *plan = smart ? &smart->segments : nullptr;
     std::thread reader(readInput, std::ref(input), std::ref(output), std::cref(job), plan,
                        std::ref(pipeline));
@@ -521,9 +524,6 @@ uint64_t runStages(HostSession &session, const MediaJob &job, MediaInput &input,
         abandonProgress(progress);
     else if (shown)
         endProgress(progress, done, ProgressClock::now());
-    // Short runs show no progress; the smart job says what it copied all the same.
-    if (shown && !progress.shown && smart && !pipeline.failure.failed())
-        std::fprintf(stderr, "runner: note: %s\n", progress.note.c_str());
     return done;
 }
 

@@ -119,4 +119,9 @@ std::string smartJobText(const SmartJob &smart, uint32_t firstSourceFrame) {
            " copied";
 }
 
+std::string smartJobCounts(const SmartJob &smart) {
+    return std::to_string(smart.reencodedFrames) + " re-encoded, " +
+           std::to_string(smart.index.packets.size() - smart.reencodedFrames) + " copied";
+}
+
 } // namespace tavrel

@@ -31,7 +31,10 @@ struct SmartJob {
 bool chooseSmartJob(const MediaJob &job, const MediaInput &input, const AVOutputFormat &container,
                     const EncoderChoice &choice, SmartJob &smart, std::string &why);
 
-// "frames 250 to 499 re-encoded, the other 14750 copied", in source frame numbers.
+// "frames 250 to 499 re-encoded, the other 14750 frames copied", in source frame numbers.
 std::string smartJobText(const SmartJob &smart, uint32_t firstSourceFrame);
+
+// "250 re-encoded, 14750 copied".
+std::string smartJobCounts(const SmartJob &smart);
 
 } // namespace tavrel
