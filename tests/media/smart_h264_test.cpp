@@ -32,8 +32,8 @@ constexpr int kFrames = 130;
 Arguments window(uint32_t start, uint32_t end) {
     return {"--logo",     kLogo, "--x",        "20",
             "--y",        "10",  "--start",    std::to_string(start),
-            "--fade-in",  "0",   "--duration", std::to_string(end - start - 1),
-            "--fade-out", "1"};
+            "--fade-in",  "0",   "--duration", std::to_string(end - start),
+            "--fade-out", "0"};
 }
 
 struct Packet {
@@ -273,7 +273,7 @@ TEST_F(SmartH264, IdrPicturesNextToEachOtherKeepTheirIdsApart) {
     const std::vector<Window> cases = {
         {"after an odd picture, ending before an even one", 21, 25},
         {"after an even picture, ending before an odd one", 20, 24},
-        {"one picture", 21, 22},
+        {"one picture", 21, 21},
         {"from the first picture", 0, 3},
     };
     runAtOnce(cases, [&](const Window &c, std::size_t k) {
