@@ -1,7 +1,7 @@
 #pragma once
 
-// The source frames the filter can change, from its settings: those of its logo's window, from
-// its start to the last frame of its fade-out.
+// The source frames the filter can change, from its settings: those of its logo's window that
+// it draws at a level above 0.
 
 #include "runner/host/changeable_frames.h"
 

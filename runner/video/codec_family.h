@@ -79,8 +79,15 @@ struct CodecFamily {
 // The family of the input's codec; null when the smart job does not know it.
 const CodecFamily *codecFamilyOf(AVCodecID codec);
 
+// Why the smart job does not cut a codec whose frames could be cut apart, as a line for the
+// user; null for any other.
+const char *whyNotCut(AVCodecID codec);
+
 // The family of ProRes, DNxHD, Motion JPEG, FFV1 and the other lossless codecs, VP9, and any
 // codec whose every packet is a key frame: each key frame starts decoding afresh.
 const CodecFamily &keyframeFamily();
+
+// The family of H.264, cut at IDR pictures (h264_family.cpp).
+const CodecFamily &h264Family();
 
 } // namespace tavrel

@@ -334,6 +334,10 @@ bool openMediaOutput(const std::string &path, const AVOutputFormat &container,
             const AVRational rate = av_guess_frame_rate(input.format.get(), input.video, nullptr);
             if (countsFrames(container) && rate.num > 0 && rate.den > 0)
                 output.video->time_base = av_inv_q(rate);
+            // The rate the frames come at, as the encoded stream's: not an average that a jump
+            // in the input's times lowered.
+            if (rate.num > 0 && rate.den > 0)
+                output.video->avg_frame_rate = rate;
             return true;
         },
         output, warnings, error);

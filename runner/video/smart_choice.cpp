@@ -47,6 +47,10 @@ bool chooseSmartJob(const MediaJob &job, const MediaInput &input, const AVOutput
         why = input.path + " cannot be read twice, as a pipe cannot, to find its packets first";
         return false;
     }
+    if (const char *reason = whyNotCut(video.codec_id)) {
+        why = reason;
+        return false;
+    }
     const CodecFamily *family = codecFamilyOf(video.codec_id);
     const CodecFamily &keyframes = keyframeFamily();
     // A codec of no family of its own is cut only where every frame is a key frame.
@@ -72,8 +76,20 @@ bool chooseSmartJob(const MediaJob &job, const MediaInput &input, const AVOutput
         return false;
     for (const Segment &segment : smart.segments)
         smart.reencodedFrames += segment.endFrame - segment.firstFrame;
-    if (packets > 0 && smart.reencodedFrames == packets) // the window takes in every group
+    if (packets > 0 && smart.reencodedFrames == packets) {
+        // The window takes in every group: it spans the file, or it leaves frames in a group
+        // with its own that no place where decoding begins sets apart.
+        if (last + 1 < packets)
+            why = "no frame after frame " + std::to_string(last) + " where decoding can begin";
+        else if (first > 0)
+            why = "no frame from frame 1 to frame " + std::to_string(first) +
+                  " where decoding can begin";
+        const std::vector<IndexedPacket> &indexed = smart.index.packets;
+        if (!why.empty() && std::any_of(indexed.begin(), indexed.end(),
+                                        [](const IndexedPacket &p) { return p.key && !p.start; }))
+            why += " (its other key frames do not start decoding afresh)";
         return false;
+    }
     smart.parameters.reset(avcodec_parameters_alloc());
     if (!smart.parameters) {
         why = "no memory for the stream's parameters";

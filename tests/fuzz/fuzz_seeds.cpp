@@ -1,5 +1,5 @@
 // Writes the seed corpus of one fuzzer into a folder:
-//   fuzz_seeds script|parser|compositing|calls FOLDER
+//   fuzz_seeds script|parser|compositing|calls|h264 FOLDER
 #include "tests/fuzz/call_sequence.h"
 #include "tests/fuzz/compositing_case.h"
 #include "tests/fuzz/script_case.h"
@@ -151,11 +151,47 @@ std::vector<std::string> callSeeds() {
     return seeds;
 }
 
+// x264's sets and IDR picture of a grey 16 x 16 frame, CABAC, then CAVLC and interlaced.
+const uint8_t kCabacStream[] = {0x00, 0x00, 0x00, 0x01, 0x67, 0x64, 0x00, 0x0a, 0xac, 0xd9, 0x5e,
+                                0xc0, 0x44, 0x00, 0x00, 0x03, 0x00, 0x04, 0x00, 0x00, 0x03, 0x00,
+                                0xc8, 0x3c, 0x48, 0x96, 0x58, 0x00, 0x00, 0x00, 0x01, 0x68, 0xeb,
+                                0xe3, 0xcb, 0x22, 0xc0, 0x00, 0x00, 0x00, 0x01, 0x65, 0x88, 0x84,
+                                0x00, 0x2b, 0xff, 0xfe, 0xf6, 0x73, 0x7c, 0x25, 0x7d};
+const uint8_t kCavlcStream[] = {0x00, 0x00, 0x00, 0x01, 0x67, 0x64, 0x00, 0x15, 0xac, 0xd9, 0x5b,
+                                0xf2, 0xe0, 0x22, 0x00, 0x00, 0x03, 0x00, 0x02, 0x00, 0x00, 0x03,
+                                0x00, 0x64, 0x3e, 0x28, 0x53, 0x2c, 0x00, 0x00, 0x00, 0x01, 0x68,
+                                0xdb, 0xa3, 0xcb, 0x22, 0xc0, 0x00, 0x00, 0x00, 0x01, 0x65, 0x88,
+                                0x82, 0x0b, 0x02, 0xbc, 0x4c, 0x50, 0x00, 0x2f, 0x5e};
+
+// The h264 fuzzer's first byte, then the bytes.
+std::string h264Seed(uint8_t first, const uint8_t *bytes, std::size_t size) {
+    return std::string(1, static_cast<char>(first)) +
+           std::string(reinterpret_cast<const char *>(bytes), size);
+}
+
+std::vector<std::string> h264Seeds() {
+    // The CABAC stream's units with four-byte lengths, and an avcC record of its sets.
+    const std::string lengths = std::string("\0\0\0\x17", 4) +
+                                std::string(reinterpret_cast<const char *>(kCabacStream) + 4, 23) +
+                                std::string("\0\0\0\x06", 4) +
+                                std::string(reinterpret_cast<const char *>(kCabacStream) + 31, 6) +
+                                std::string("\0\0\0\x0c", 4) +
+                                std::string(reinterpret_cast<const char *>(kCabacStream) + 41, 12);
+    const std::string record = std::string("\x01\x64\x00\x0a\xff\xe1\x00\x17", 8) +
+                               std::string(reinterpret_cast<const char *>(kCabacStream) + 4, 23) +
+                               std::string("\x01\x00\x06", 3) +
+                               std::string(reinterpret_cast<const char *>(kCabacStream) + 31, 6);
+    return {h264Seed(5 << 3, kCabacStream, sizeof kCabacStream),
+            h264Seed(1 << 3, kCavlcStream, sizeof kCavlcStream),
+            std::string(1, static_cast<char>(2 << 3 | 3)) + lengths,
+            std::string(1, static_cast<char>(4 | 3)) + record};
+}
+
 } // namespace
 
 int runProgram(int argc, char **argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: fuzz_seeds script|parser|compositing|calls FOLDER\n");
+        std::fprintf(stderr, "usage: fuzz_seeds script|parser|compositing|calls|h264 FOLDER\n");
         return 2;
     }
     const std::string target = argv[1];
@@ -168,6 +204,8 @@ int runProgram(int argc, char **argv) {
         seeds = compositingSeeds();
     else if (target == "calls")
         seeds = callSeeds();
+    else if (target == "h264")
+        seeds = h264Seeds();
     else {
         std::fprintf(stderr, "fuzz_seeds: no fuzzer named %s\n", argv[1]);
         return 2;

@@ -53,8 +53,8 @@ std::vector<std::string> frameHashes(const std::string &file, std::string &err) 
 Arguments window(uint32_t start, uint32_t end) {
     return {"--logo",     kLogo, "--x",        "20",
             "--y",        "10",  "--start",    std::to_string(start),
-            "--fade-in",  "0",   "--duration", std::to_string(end - start - 1),
-            "--fade-out", "1"};
+            "--fade-in",  "0",   "--duration", std::to_string(end - start),
+            "--fade-out", "0"};
 }
 
 constexpr int kFrames = 20;

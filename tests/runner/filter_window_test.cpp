@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,36 +15,49 @@ namespace tavrel {
 
 namespace {
 
-TEST(FilterWindow, HoldsTheFramesTheFilterDrawsAndNoOther) {
+TEST(FilterWindow, HoldsTheFramesTheFilterDrawsAboveLevelZeroAndNoOther) {
     struct Case {
         const char *what;
-        uint32_t start, fadeIn, duration, fadeOut;
+        uint32_t opacity, start, fadeIn, duration, fadeOut;
     };
     const std::vector<Case> cases = {
-        {"the defaults", 25, 50, 125, 50},
-        {"no fades", 10, 0, 3, 0},
-        {"from frame 0", 0, 2, 0, 2},
-        {"to the last frame number", 4294967290u, 2, 1, 2},
-        {"wrapping past the last frame number", 4294967290u, 2, 1, 9},
+        {"the defaults", 200, 25, 50, 125, 50},
+        {"no fades", 200, 10, 0, 3, 0},
+        {"from frame 0", 200, 0, 2, 0, 2},
+        {"fades only", 255, 7, 3, 0, 3},
+        {"a faint logo, level 0 for half of each fade", 1, 40, 50, 10, 50},
+        {"to the last frame number", 200, 4294967290u, 2, 1, 2},
+        {"wrapping past the last frame number", 200, 4294967290u, 2, 1, 9},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string line = "Config(0,0,200," + std::to_string(c.start) + "," +
-                                 std::to_string(c.fadeIn) + "," + std::to_string(c.duration) + "," +
-                                 std::to_string(c.fadeOut) + ",\"logo.bmp\",0)";
+        const std::string line = "Config(0,0," + std::to_string(c.opacity) + "," +
+                                 std::to_string(c.start) + "," + std::to_string(c.fadeIn) + "," +
+                                 std::to_string(c.duration) + "," + std::to_string(c.fadeOut) +
+                                 ",\"logo.bmp\",0)";
         const ChangeableFrames frames = changeableFrames(line);
         EXPECT_FALSE(frames.all);
         LogoState data{};
-        data.opacity = 200;
+        data.opacity = c.opacity;
         data.startFrame = c.start;
         data.fadeInLength = c.fadeIn;
         data.duration = c.duration;
         data.fadeOutLength = c.fadeOut;
         const uint32_t end = c.start + c.fadeIn + c.duration + c.fadeOut;
-        for (const uint32_t frame :
-             {0u, c.start - 1, c.start, c.start + 1, end - 1, end, end + 1, 4294967295u})
-            EXPECT_EQ(frames.holds(frame), fadeLevelAt(data, frame).has_value()) << frame;
+        for (uint32_t rel = 0; rel <= end - c.start + 1; ++rel) {
+            const std::optional<uint32_t> level = fadeLevelAt(data, c.start + rel);
+            EXPECT_EQ(frames.holds(c.start + rel), level && *level > 0) << c.start + rel;
+        }
+        for (const uint32_t frame : {0u, c.start - 1, 4294967295u})
+            EXPECT_EQ(frames.holds(frame), fadeLevelAt(data, frame) > 0u) << frame;
     }
+    // Where the level's low 8 bits are what is drawn, the whole window may change.
+    const ChangeableFrames above = changeableFrames("Config(0,0,256,10,4,5,4,\"logo.bmp\",0)");
+    EXPECT_EQ(above.first, 10u);
+    EXPECT_EQ(above.last, 23u);
+    const ChangeableFrames none = changeableFrames("Config(0,0,0,10,4,5,4,\"logo.bmp\",0)");
+    for (const uint32_t frame : {9u, 10u, 15u, 23u})
+        EXPECT_FALSE(none.holds(frame));
     EXPECT_TRUE(changeableFrames("Other(1)").all);
 }
 
