@@ -207,42 +207,20 @@ bool prepareConversion(ChangeWriter &writer, int32_t width, int32_t height, std:
 
 } // namespace
 
-void findChanges(ChangeFinder &finder, const FrameImage &filtered, PictureConverter &again,
-                 SlicePool &pool, const AVFrame &picture, FrameChanges &changes) {
-    finder.slices.resize(static_cast<std::size_t>(pool.slices()));
-    for (ChangeFinder::Slice &slice : finder.slices) {
-        slice.rows.clear();
-        slice.before.clear();
-        slice.area = ChangedArea{};
-    }
+void findChanges(const FrameImage &filtered, const AVFrame &before, FrameChanges &changes) {
     const int32_t width = filtered.width;
-    convertToBgrChunks(
-        again, pool, picture,
-        [&](int slice, int first, int rows, const uint32_t *before, std::ptrdiff_t pitch) {
-            ChangeFinder::Slice &found = finder.slices[slice];
-            for (int32_t row = first; row < first + rows; ++row, before += pitch) {
-                const ChangedArea area = changedRow(filtered, row, before);
-                if (area.empty())
-                    continue;
-                found.area = unite(found.area, area);
-                found.rows.push_back(row);
-                found.before.insert(found.before.end(), before, before + width);
-            }
-        });
-    // The rows in order, whichever slice found them.
-    std::vector<std::pair<int32_t, const uint32_t *>> rows;
     changes.area = ChangedArea{};
-    for (const ChangeFinder::Slice &slice : finder.slices) {
-        changes.area = unite(changes.area, slice.area);
-        for (std::size_t k = 0; k < slice.rows.size(); ++k)
-            rows.emplace_back(slice.rows[k], slice.before.data() + k * width);
-    }
-    std::sort(rows.begin(), rows.end());
     changes.rows.clear();
     changes.before.clear();
-    for (const auto &[row, before] : rows) {
+    for (int32_t row = 0; row < filtered.height; ++row) {
+        const uint32_t *pixels = reinterpret_cast<const uint32_t *>(
+            before.data[0] + static_cast<std::ptrdiff_t>(row) * before.linesize[0]);
+        const ChangedArea area = changedRow(filtered, row, pixels);
+        if (area.empty())
+            continue;
+        changes.area = unite(changes.area, area);
         changes.rows.push_back(row);
-        changes.before.insert(changes.before.end(), before, before + width);
+        changes.before.insert(changes.before.end(), pixels, pixels + width);
     }
 }
 

@@ -6,7 +6,6 @@
 #include "runner/host/frame_image.h"
 #include "runner/video/media_handles.h"
 #include "runner/video/picture_conversion.h"
-#include "runner/video/slice_pool.h"
 
 #include <cstdint>
 #include <string>
@@ -32,19 +31,9 @@ struct FrameChanges {
     std::vector<uint32_t> before; // a frame's width of pixels for each of rows
 };
 
-struct ChangeFinder {
-    struct Slice { // what one slice of the pool found
-        std::vector<int32_t> rows;
-        std::vector<uint32_t> before;
-        ChangedArea area;
-    };
-    std::vector<Slice> slices;
-};
-
-// The filtered frame (top row first) against the decoded picture converted again, a chunk at a
-// time, by a converter between the same formats as the one that made the frame.
-void findChanges(ChangeFinder &finder, const FrameImage &filtered, PictureConverter &again,
-                 SlicePool &pool, const AVFrame &picture, FrameChanges &changes);
+// The filtered frame (top row first) against before, the same frame in BGR as it was before the
+// filter ran (a picture of FFmpeg's, its rows pitch bytes apart).
+void findChanges(const FrameImage &filtered, const AVFrame &before, FrameChanges &changes);
 
 // Puts the filter's changes into pictures of one format. Each area is converted from the
 // filtered frame with a margin around it (so that chroma is filtered from the real neighbours,

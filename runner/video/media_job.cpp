@@ -40,7 +40,9 @@ namespace {
 constexpr std::size_t kQueued = 2;
 // More frames than can ever be on their way at once (one in each stage, the queues full).
 constexpr std::size_t kSpareFrames = 8;
-constexpr int kMaxConversionThreads = 8; // the calling one among them
+// swscale's threads for each conversion: with more, a 1080p frame took longer, the decoder's and
+// the encoder's threads busy beside them.
+constexpr int kMaxConversionThreads = 4;
 // Pictures an encoder that delays its output holds for its look-ahead (libx264's default).
 constexpr uint64_t kLookAheadPictures = 40;
 
@@ -50,6 +52,7 @@ using FrameImagePtr = std::unique_ptr<FrameImage>;
 // the end of a segment of the smart job.
 struct Picture {
     FramePtr decoded;
+    FramePtr before;   // converted to BGR, kept as the filter got it
     FrameImagePtr bgr; // the filter's frame; none for a picture the filter cannot change
     PacketPtr copied;
     uint64_t frame = 0; // of the input's, from 0 in presentation order
@@ -87,17 +90,15 @@ struct Pipeline {
 };
 
 struct Conversions {
-    std::unique_ptr<SlicePool> pool;
     PictureFormat decoded;
     PictureFormat encoded;    // what the encoder takes
     Orientation orientation;  // how the decoded pictures are shown
     int32_t uprightWidth = 0; // the filter's frames, as the pictures are shown
     int32_t uprightHeight = 0;
     PictureConverter toBgr;
-    PictureConverter toBgrAgain; // the same conversion, to find what the filter changed
-    PictureConverter toEncoded;  // used when the encoder does not take the decoded format
-    FramePool encodedFrames;     // what toEncoded writes, and copies of pictures to write into
-    ChangeFinder changeFinder;
+    FramePool bgrFrames;        // what toBgr writes, kept to find what the filter changed
+    PictureConverter toEncoded; // used when the encoder does not take the decoded format
+    FramePool encodedFrames;    // what toEncoded writes, and copies of pictures to write into
     ChangeWriter changeWriter;
 };
 
@@ -218,6 +219,7 @@ void readInput(MediaInput &input, MediaOutput &output, const MediaJob &job,
 void convertForFilter(Conversions &conversions, Pipeline &pipeline) {
     const PictureFormat &format = conversions.decoded;
     Picture picture;
+    std::string error;
     while (!pipeline.stop && pipeline.decoded.pop(picture)) {
         const AVFrame *decoded = picture.decoded.get();
         if (decoded && (decoded->width != format.width || decoded->height != format.height ||
@@ -232,8 +234,14 @@ void convertForFilter(Conversions &conversions, Pipeline &pipeline) {
         if (decoded && picture.changeable) {
             if (!pipeline.spare.tryPop(picture.bgr))
                 picture.bgr = std::make_unique<FrameImage>();
-            convertToBgr(conversions.toBgr, *conversions.pool, *decoded, conversions.orientation,
-                         *picture.bgr);
+            if (!(picture.before = newFrame(conversions.bgrFrames))) {
+                pipeline.fail("no memory for a frame");
+                break;
+            }
+            if (!convertFrame(conversions.toBgr, *decoded, *picture.before, error)) {
+                pipeline.fail(error);
+                break;
+            }
         }
         if (!pipeline.converted.push(std::move(picture)))
             break;
@@ -256,11 +264,14 @@ void printWarnings(Pipeline &pipeline, ProgressLine *progress) {
 
 // The filter's stage, on the calling thread. Returns the frames that went through, filtered,
 // passed on or copied.
-uint64_t filterPictures(HostSession &session, Pipeline &pipeline, uint32_t firstSourceFrame,
-                        ProgressLine *progress) {
+uint64_t filterPictures(HostSession &session, const Orientation &orientation, Pipeline &pipeline,
+                        uint32_t firstSourceFrame, ProgressLine *progress) {
     Picture picture;
     uint64_t done = 0;
     while (!pipeline.stop && pipeline.converted.pop(picture)) {
+        // Copied on this thread, which mostly waits, rather than lengthen a conversion's stage.
+        if (picture.bgr)
+            copyForFilter(*picture.before, orientation, *picture.bgr);
         std::string failure;
         if (picture.bgr &&
             !filterFrame(session, *picture.bgr,
@@ -291,11 +302,12 @@ FramePtr encodablePicture(Conversions &conversions, FramePtr decoded, std::strin
         error = "no memory for a frame";
         return nullptr;
     }
-    convertFrame(conversions.toEncoded, *conversions.pool, *decoded, *converted);
+    if (!convertFrame(conversions.toEncoded, *decoded, *converted, error))
+        return nullptr;
     return converted;
 }
 
-// The filter's frame in the orientation of the stored pictures, in bands on the pool's threads.
+// The filter's frame in the orientation of the stored pictures.
 const FrameImage &turnBack(Conversions &conversions, const FrameImage &upright,
                            FrameImage &stored) {
     const PictureFormat &format = conversions.decoded;
@@ -303,11 +315,7 @@ const FrameImage &turnBack(Conversions &conversions, const FrameImage &upright,
     stored.height = format.height;
     stored.topRowFirst = true;
     stored.pixels.resize(static_cast<std::size_t>(format.width) * format.height);
-    conversions.pool->run((format.height + kChunkRows - 1) / kChunkRows, [&](int band) {
-        const int first = band * kChunkRows;
-        turnRowsBack(conversions.orientation, upright, first,
-                     std::min(kChunkRows, format.height - first), stored);
-    });
+    turnRowsBack(conversions.orientation, upright, 0, format.height, stored);
     return stored;
 }
 
@@ -329,8 +337,8 @@ void convertFromFilter(Conversions &conversions, Pipeline &pipeline) {
             filtered = conversions.orientation.upright()
                            ? picture.bgr.get()
                            : &turnBack(conversions, *picture.bgr, stored);
-            findChanges(conversions.changeFinder, *filtered, conversions.toBgrAgain,
-                        *conversions.pool, *picture.decoded, changes);
+            findChanges(*filtered, *picture.before, changes);
+            picture.before.reset();
         }
         FramePtr out = encodablePicture(conversions, std::move(picture.decoded), error);
         if (!out) {
@@ -414,17 +422,15 @@ bool openConversions(const MediaInput &input, AVPixelFormat encoderFormat, Conve
     conversions.orientation = shownOrientation(input, warning);
     uprightSize(conversions.orientation, decoded.width, decoded.height, conversions.uprightWidth,
                 conversions.uprightHeight);
-    conversions.pool =
-        std::make_unique<SlicePool>(std::min(av_cpu_count(), kMaxConversionThreads) - 1);
-    const int slices = conversions.pool->slices();
-    const PictureFormat bgr = bgrFormat(decoded.width, decoded.height);
-    if (!openFrameConverter(decoded, bgr, slices, conversions.toBgr, error) ||
-        !openFrameConverter(decoded, bgr, slices, conversions.toBgrAgain, error))
+    const int threads = std::min(av_cpu_count(), kMaxConversionThreads);
+    if (!openFrameConverter(decoded, bgrFormat(decoded.width, decoded.height), threads,
+                            conversions.toBgr, error))
         return false;
     if (encoderFormat != decoded.pixelFormat &&
-        !openFrameConverter(decoded, conversions.encoded, slices, conversions.toEncoded, error))
+        !openFrameConverter(decoded, conversions.encoded, threads, conversions.toEncoded, error))
         return false;
-    if (!openFramePool(conversions.encodedFrames, encoderFormat, decoded.width, decoded.height)) {
+    if (!openFramePool(conversions.bgrFrames, AV_PIX_FMT_BGR0, decoded.width, decoded.height) ||
+        !openFramePool(conversions.encodedFrames, encoderFormat, decoded.width, decoded.height)) {
         error = "no memory for frames";
         return false;
     }
@@ -457,7 +463,8 @@ uint64_t framesInFlight(const MediaInput &input, const AVCodec *codec,
     const uint64_t decodedPictures = static_cast<uint64_t>(std::max(decoder.thread_count, 1)) +
                                      static_cast<uint64_t>(std::max(decoder.refs, 1)) + 1 +
                                      4 * kQueued + 4;
-    const uint64_t filterFrames = 2 * kQueued + 4; // one in each stage, and one turned back
+    // One in each stage and queued, each with its copy from before the filter, and one turned back.
+    const uint64_t filterFrames = 2 * (2 * kQueued + 3) + 1;
     const uint64_t encoderPictures =
         kQueued + 2 +
         (codec && (codec->capabilities & AV_CODEC_CAP_DELAY) ? kLookAheadPictures : 1);
@@ -514,7 +521,8 @@ uint64_t runStages(HostSession &session, const MediaJob &job, MediaInput &input,
     std::thread toFilter(convertForFilter, std::ref(conversions), std::ref(pipeline));
     std::thread fromFilter(convertFromFilter, std::ref(conversions), std::ref(pipeline));
     std::thread encoder(encodePictures, std::ref(output), segments, std::ref(pipeline));
-    const uint64_t done = filterPictures(session, pipeline, job.firstSourceFrame, shown);
+    const uint64_t done =
+        filterPictures(session, conversions.orientation, pipeline, job.firstSourceFrame, shown);
     encoder.join();
     fromFilter.join();
     toFilter.join();

@@ -1,12 +1,6 @@
 #include "runner/video/picture_conversion.h"
 
 #include "runner/system/media_log.h"
-#include "runner/video/frame_pool.h"
-
-#include <algorithm>
-#include <cstring>
-#include <functional>
-#include <utility>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -51,19 +45,20 @@ bool isFullRange(const PictureFormat &format) {
     }
 }
 
-ScalerPtr openScaler(const PictureFormat &from, const PictureFormat &to, int rows, int flags,
+ScalerPtr openScaler(const PictureFormat &from, const PictureFormat &to, int flags, int threads,
                      std::string &error) {
     ScalerPtr scaler(sws_alloc_context());
     MediaLog log;
     clearLoggedError(log);
     SwsContext *context = scaler.get();
     if (!context || av_opt_set_int(context, "srcw", from.width, 0) < 0 ||
-        av_opt_set_int(context, "srch", rows, 0) < 0 ||
+        av_opt_set_int(context, "srch", from.height, 0) < 0 ||
         av_opt_set_int(context, "dstw", to.width, 0) < 0 ||
-        av_opt_set_int(context, "dsth", rows, 0) < 0 ||
+        av_opt_set_int(context, "dsth", to.height, 0) < 0 ||
         av_opt_set_int(context, "src_format", from.pixelFormat, 0) < 0 ||
         av_opt_set_int(context, "dst_format", to.pixelFormat, 0) < 0 ||
         av_opt_set_int(context, "sws_flags", flags, 0) < 0 ||
+        av_opt_set_int(context, "threads", threads, 0) < 0 ||
         sws_init_context(context, nullptr, nullptr) < 0) {
         error = std::string("cannot convert pictures from ") +
                 av_get_pix_fmt_name(from.pixelFormat) + " to " +
@@ -80,53 +75,6 @@ ScalerPtr openScaler(const PictureFormat &from, const PictureFormat &to, int row
                                  isFullRange(to), 0, 1 << 16, 1 << 16);
     }
     return scaler;
-}
-
-// The planes of a picture from row y on.
-template <class Byte> struct Planes {
-    Byte *data[4] = {};
-    int pitches[4] = {};
-};
-
-template <class Byte>
-Planes<Byte> planesFrom(Byte *const data[], const int pitches[], AVPixelFormat format, int y) {
-    const AVPixFmtDescriptor &descriptor = *av_pix_fmt_desc_get(format);
-    Planes<Byte> planes;
-    for (int plane = 0; plane < 4 && data[plane]; ++plane) {
-        bool chroma = false; // a plane of subsampled chroma starts further up
-        for (int k = 1; k <= 2 && k < descriptor.nb_components; ++k)
-            chroma |=
-                descriptor.comp[k].plane == plane && !(descriptor.flags & AV_PIX_FMT_FLAG_RGB);
-        const int row = chroma ? y >> descriptor.log2_chroma_h : y;
-        planes.data[plane] = data[plane] + static_cast<std::ptrdiff_t>(row) * pitches[plane];
-        planes.pitches[plane] = pitches[plane];
-    }
-    return planes;
-}
-
-// Converts chunk number chunk (of kChunkRows rows) with the slice's scalers.
-void convertChunk(PictureConverter &converter, int slice, int chunk, const AVFrame &from,
-                  uint8_t *const toData[], const int toPitches[], bool toHoldsOneChunk) {
-    const int first = chunk * kChunkRows;
-    const int rows = std::min(kChunkRows, converter.from.height - first);
-    ChunkScalers &scalers = converter.slices[slice];
-    SwsContext *scaler = rows == kChunkRows ? scalers.whole.get() : scalers.last.get();
-    const uint8_t *const *fromData = from.data;
-    const Planes<const uint8_t> source =
-        planesFrom(fromData, from.linesize, converter.from.pixelFormat, first);
-    const Planes<uint8_t> target =
-        planesFrom(toData, toPitches, converter.to.pixelFormat, toHoldsOneChunk ? 0 : first);
-    sws_scale(scaler, source.data, source.pitches, 0, rows, target.data, target.pitches);
-}
-
-void forEachChunk(PictureConverter &converter, SlicePool &pool,
-                  const std::function<void(int slice, int chunk)> &convert) {
-    const int chunks = (converter.from.height + kChunkRows - 1) / kChunkRows;
-    const int slices = static_cast<int>(converter.slices.size());
-    pool.run(slices, [&](int slice) {
-        for (int chunk = slice; chunk < chunks; chunk += slices)
-            convert(slice, chunk);
-    });
 }
 
 } // namespace
@@ -187,76 +135,41 @@ PictureFormat inPixelFormat(const PictureFormat &from, AVPixelFormat pixelFormat
     return to;
 }
 
-bool openFrameConverter(const PictureFormat &from, const PictureFormat &to, int slices,
+bool openFrameConverter(const PictureFormat &from, const PictureFormat &to, int threads,
                         PictureConverter &converter, std::string &error) {
     converter.from = from;
     converter.to = to;
-    converter.slices.clear();
-    converter.lastRows = from.height % kChunkRows;
     // swscale's fast path from YUV to RGB leaves the last column of an odd width unwritten.
     const int flags = from.width % 2 ? SWS_BILINEAR | SWS_ACCURATE_RND : SWS_BILINEAR;
-    for (int k = 0; k < slices; ++k) {
-        ChunkScalers scalers;
-        scalers.whole = openScaler(from, to, kChunkRows, flags, error);
-        if (!scalers.whole)
-            return false;
-        if (converter.lastRows > 0 &&
-            !(scalers.last = openScaler(from, to, converter.lastRows, flags, error)))
-            return false;
-        if (!(scalers.chunk = newPicture(to.pixelFormat, to.width, kChunkRows))) {
-            error = "no memory for frames";
-            return false;
-        }
-        converter.slices.push_back(std::move(scalers));
-    }
-    return true;
+    converter.scaler = openScaler(from, to, flags, threads, error);
+    return converter.scaler != nullptr;
 }
 
-void convertFrame(PictureConverter &converter, SlicePool &pool, const AVFrame &from, AVFrame &to) {
-    forEachChunk(converter, pool, [&](int slice, int chunk) {
-        convertChunk(converter, slice, chunk, from, to.data, to.linesize, false);
-    });
+bool convertFrame(PictureConverter &converter, const AVFrame &from, AVFrame &to,
+                  std::string &error) {
+    const int failed = sws_scale_frame(converter.scaler.get(), &to, &from);
+    if (failed >= 0)
+        return true;
+    char reason[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(failed, reason, sizeof reason);
+    error = std::string("cannot convert a picture from ") +
+            av_get_pix_fmt_name(converter.from.pixelFormat) + " to " +
+            av_get_pix_fmt_name(converter.to.pixelFormat) + ": " + reason;
+    return false;
 }
 
-void convertToBgr(PictureConverter &converter, SlicePool &pool, const AVFrame &picture,
-                  const Orientation &orientation, FrameImage &bgr) {
-    uprightSize(orientation, picture.width, picture.height, bgr.width, bgr.height);
-    bgr.topRowFirst = true;
-    bgr.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
-    if (orientation.upright() &&
-        static_cast<std::size_t>(picture.width) * 4 % kFrameLineBytes == 0) {
-        // Rows of whole lines, as in a frame of FFmpeg's: converted in place.
-        uint8_t *const data[4] = {reinterpret_cast<uint8_t *>(bgr.pixels.data())};
-        const int pitches[4] = {bgr.width * 4};
-        forEachChunk(converter, pool, [&](int slice, int chunk) {
-            convertChunk(converter, slice, chunk, picture, data, pitches, false);
-        });
-        return;
-    }
-    convertToBgrChunks(converter, pool, picture,
-                       [&](int, int first, int rows, const uint32_t *pixels, std::ptrdiff_t pitch) {
-                           turnRowsUpright(orientation, picture.width, picture.height, first, rows,
-                                           pixels, pitch, bgr);
-                       });
-}
-
-void convertToBgrChunks(
-    PictureConverter &converter, SlicePool &pool, const AVFrame &picture,
-    const std::function<void(int slice, int first, int rows, const uint32_t *pixels,
-                             std::ptrdiff_t pitch)> &visit) {
-    forEachChunk(converter, pool, [&](int slice, int chunk) {
-        AVFrame &pixels = *converter.slices[slice].chunk;
-        convertChunk(converter, slice, chunk, picture, pixels.data, pixels.linesize, true);
-        const int first = chunk * kChunkRows;
-        visit(slice, first, std::min(kChunkRows, picture.height - first),
-              reinterpret_cast<const uint32_t *>(pixels.data[0]), pixels.linesize[0] / 4);
-    });
+void copyForFilter(const AVFrame &bgr, const Orientation &orientation, FrameImage &frame) {
+    uprightSize(orientation, bgr.width, bgr.height, frame.width, frame.height);
+    frame.topRowFirst = true;
+    frame.pixels.resize(static_cast<std::size_t>(bgr.width) * bgr.height);
+    turnRowsUpright(orientation, bgr.width, bgr.height, 0, bgr.height,
+                    reinterpret_cast<const uint32_t *>(bgr.data[0]), bgr.linesize[0] / 4, frame);
 }
 
 bool openAreaConverter(const PictureFormat &from, const PictureFormat &to, AreaConverter &converter,
                        std::string &error) {
     converter.height = from.height;
-    converter.scaler = openScaler(from, to, from.height, SWS_BILINEAR | SWS_ACCURATE_RND, error);
+    converter.scaler = openScaler(from, to, SWS_BILINEAR | SWS_ACCURATE_RND, 1, error);
     return converter.scaler != nullptr;
 }
 

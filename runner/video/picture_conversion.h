@@ -7,13 +7,9 @@
 #include "runner/host/frame_image.h"
 #include "runner/video/media_handles.h"
 #include "runner/video/picture_orientation.h"
-#include "runner/video/slice_pool.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace tavrel {
 
@@ -44,48 +40,29 @@ bool isRgbFormat(AVPixelFormat format);
 // picture is converted with the matrix of the whole picture, set from this.
 AVColorSpace conversionMatrixOf(const PictureFormat &format);
 
-// Whole frames go through in chunks of rows, each converted as a picture of its own by one of
-// the converter's swscale contexts, several chunks at once on a pool's threads. A chunk
-// converted again by another converter between the same formats therefore comes out byte for
-// byte as it did the first time, whichever thread converts it: the filter's changes are found
-// that way, against the frame converted again a chunk at a time, without a copy of every frame.
-// swscale's vector code writes whole blocks of pixels, past the end of a row that is not a whole
-// block: the filter's frames, whose rows lie without gaps, are converted a chunk at a time into
-// a picture allocated as FFmpeg's are, and copied from there, unless their rows are whole lines
-// of memory as the rows of FFmpeg's frames are.
-struct ChunkScalers {
-    ScalerPtr whole; // for chunks of kChunkRows rows
-    ScalerPtr last;  // for a shorter last chunk
-    FramePtr chunk;  // one chunk in the target format
-};
-
+// Whole pictures through one scaler on swscale's own threads. Each thread converts a band of
+// rows with the whole picture to read from, so the bytes are those of a conversion on one
+// thread, at any number of threads, and the rows at a band's edges get their chroma from the
+// rows beyond it.
 struct PictureConverter {
     PictureFormat from;
     PictureFormat to;
-    std::vector<ChunkScalers> slices; // one for each slice of the pool
-    int lastRows = 0;
+    ScalerPtr scaler;
 };
 
-constexpr int kChunkRows = 16; // a whole number of chroma blocks of any format
-
-// Whole frames, with swscale's fast rounding.
-bool openFrameConverter(const PictureFormat &from, const PictureFormat &to, int slices,
+// With swscale's fast rounding.
+bool openFrameConverter(const PictureFormat &from, const PictureFormat &to, int threads,
                         PictureConverter &converter, std::string &error);
 
-// A whole frame into to, whose buffers are allocated as FFmpeg's are (its rows padded).
-void convertFrame(PictureConverter &converter, SlicePool &pool, const AVFrame &from, AVFrame &to);
+// A whole picture into to. Both hold buffers counted by reference, as swscale takes frames, and
+// to's are allocated as FFmpeg's are: swscale's vector code writes whole blocks of pixels, past
+// the end of a row that is not a whole block.
+bool convertFrame(PictureConverter &converter, const AVFrame &from, AVFrame &to,
+                  std::string &error);
 
-// A decoded picture into the filter's frame, top row first, turned as it is shown.
-void convertToBgr(PictureConverter &converter, SlicePool &pool, const AVFrame &picture,
-                  const Orientation &orientation, FrameImage &bgr);
-
-// The picture converted to BGR a chunk at a time: visit gets, on a thread of the pool,
-// the slice that converted it, the chunk's first row and its rows, top row first, pitch pixels
-// apart.
-void convertToBgrChunks(
-    PictureConverter &converter, SlicePool &pool, const AVFrame &picture,
-    const std::function<void(int slice, int first, int rows, const uint32_t *pixels,
-                             std::ptrdiff_t pitch)> &visit);
+// The filter's frame from a stored picture converted to BGR: top row first, turned as the
+// picture is shown. The picture stays as it was, to find what the filter changed.
+void copyForFilter(const AVFrame &bgr, const Orientation &orientation, FrameImage &frame);
 
 // The small areas that go back into a picture: on the calling thread, with exact rounding.
 struct AreaConverter {

@@ -1,5 +1,6 @@
 #include "runner/video/picture_orientation.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tavrel {
@@ -26,9 +27,13 @@ Layout layoutOf(const Orientation &orientation, int32_t storedWidth, int32_t sto
     return layout;
 }
 
+// Stored rows turned into columns at a time: few enough that the lines they lie on stay in the
+// cache while the columns are walked, as many as a line of the upright frame holds.
+constexpr int32_t kBandRows = 16;
+
 // Calls copy(p, q, where in the upright frame) for each stored pixel of the rows: row by row
-// where a stored row stays a row, else column by column, so that the upright frame is walked
-// along its rows either way.
+// where a stored row stays a row, else column by column in bands of rows, so that the upright
+// frame is walked along its rows either way.
 template <class Copy>
 void forEachPixel(const Orientation &orientation, int32_t storedWidth, int32_t storedHeight,
                   int32_t first, int32_t rows, Copy copy) {
@@ -39,9 +44,12 @@ void forEachPixel(const Orientation &orientation, int32_t storedWidth, int32_t s
                 copy(p, q, layout.origin + p * layout.alongRow + q * layout.alongColumn);
         return;
     }
-    for (int32_t p = 0; p < storedWidth; ++p)
-        for (int32_t q = first; q < first + rows; ++q)
-            copy(p, q, layout.origin + p * layout.alongRow + q * layout.alongColumn);
+    for (int32_t band = first; band < first + rows; band += kBandRows) {
+        const int32_t end = std::min(band + kBandRows, first + rows);
+        for (int32_t p = 0; p < storedWidth; ++p)
+            for (int32_t q = band; q < end; ++q)
+                copy(p, q, layout.origin + p * layout.alongRow + q * layout.alongColumn);
+    }
 }
 
 } // namespace

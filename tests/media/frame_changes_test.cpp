@@ -3,6 +3,7 @@
 // every changed one gets the value a conversion of the whole filtered frame gives it.
 
 #include "runner/video/frame_changes.h"
+#include "runner/video/frame_pool.h"
 #include "tests/media/test_pictures.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ namespace tavrel {
 
 namespace {
 
-// 26 x 40: no whole number of vector blocks wide, chunks of 16, 16 and 8 rows.
+// 26 x 40: no whole number of vector blocks wide, its rows split between the scaler's threads.
 constexpr int kWidth = 26, kHeight = 40;
 
 struct Change {
@@ -61,7 +62,6 @@ std::string areaText(const ChangedArea &area) {
 }
 
 TEST(FrameChanges, FoundAndWrittenBackInEveryFormat) {
-    SlicePool pool(3); // 4 slices
     for (const AVPixelFormat format : kFormats)
         for (const ChangeCase &c : kCases) {
             SCOPED_TRACE(formatName(format) + ": " + c.what);
@@ -72,19 +72,20 @@ TEST(FrameChanges, FoundAndWrittenBackInEveryFormat) {
             stream.height = kHeight;
             stream.pixelFormat = format;
             const PictureFormat bgr = bgrFormat(kWidth, kHeight);
-            PictureConverter toBgr, again;
+            PictureConverter toBgr;
             std::string error;
-            ASSERT_TRUE(openFrameConverter(stream, bgr, pool.slices(), toBgr, error)) << error;
-            ASSERT_TRUE(openFrameConverter(stream, bgr, pool.slices(), again, error)) << error;
+            ASSERT_TRUE(openFrameConverter(stream, bgr, 4, toBgr, error)) << error;
+            const FramePtr before = newPicture(AV_PIX_FMT_BGR0, kWidth, kHeight);
+            ASSERT_TRUE(before);
             FrameImage frame;
-            convertToBgr(toBgr, pool, *picture, Orientation{}, frame);
+            ASSERT_TRUE(convertFrame(toBgr, *picture, *before, error)) << error;
+            copyForFilter(*before, Orientation{}, frame);
             const FrameImage unfiltered = frame;
             for (const Change &change : c.changes)
                 frame.at(change.x, change.y) ^= change.flip;
 
-            ChangeFinder finder;
             FrameChanges changes;
-            findChanges(finder, frame, again, pool, *picture, changes);
+            findChanges(frame, *before, changes);
             EXPECT_TRUE(sameArea(changes.area, c.area)) << areaText(changes.area);
             EXPECT_EQ(changes.rows, c.rows);
             ASSERT_EQ(changes.before.size(), changes.rows.size() * kWidth);

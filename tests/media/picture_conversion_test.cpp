@@ -46,7 +46,6 @@ bool sameYuv420(const AVFrame &a, const AVFrame &b) {
 }
 
 TEST(PictureConversion, TheSameAtEveryWidthWithAnyNumberOfThreads) {
-    SlicePool one(0), eight(7);
     for (const AVPixelFormat pixelFormat : kFormats)
         for (const int width : kWidths) {
             SCOPED_TRACE(formatName(pixelFormat) + " " + std::to_string(width) + " wide");
@@ -56,29 +55,36 @@ TEST(PictureConversion, TheSameAtEveryWidthWithAnyNumberOfThreads) {
             std::string error;
             PictureConverter alone, together;
             const PictureFormat bgr = bgrFormat(width, kHeight);
-            ASSERT_TRUE(openFrameConverter(from, bgr, one.slices(), alone, error)) << error;
-            ASSERT_TRUE(openFrameConverter(from, bgr, eight.slices(), together, error)) << error;
+            ASSERT_TRUE(openFrameConverter(from, bgr, 1, alone, error)) << error;
+            ASSERT_TRUE(openFrameConverter(from, bgr, 8, together, error)) << error;
+            FramePool bgrFrames;
+            ASSERT_TRUE(openFramePool(bgrFrames, AV_PIX_FMT_BGR0, width, kHeight));
             FrameImage expected;
-            convertToBgr(alone, one, *picture, Orientation{}, expected);
+            const FramePtr expectedBgr = newFrame(bgrFrames);
+            ASSERT_TRUE(expectedBgr);
+            ASSERT_TRUE(convertFrame(alone, *picture, *expectedBgr, error)) << error;
+            copyForFilter(*expectedBgr, Orientation{}, expected);
             ASSERT_EQ(expected.pixels.size(), static_cast<std::size_t>(width) * kHeight);
             for (int run = 0; run < 3; ++run) {
                 FrameImage frame;
-                convertToBgr(together, eight, *picture, Orientation{}, frame);
+                const FramePtr converted = newFrame(bgrFrames);
+                ASSERT_TRUE(converted);
+                ASSERT_TRUE(convertFrame(together, *picture, *converted, error)) << error;
+                copyForFilter(*converted, Orientation{}, frame);
                 EXPECT_TRUE(frame.pixels == expected.pixels) << "run " << run;
             }
 
             // To the encoder's format, into the frames of a pool.
             const PictureFormat to = inPixelFormat(from, AV_PIX_FMT_YUV420P);
             PictureConverter encodeAlone, encodeTogether;
-            ASSERT_TRUE(openFrameConverter(from, to, one.slices(), encodeAlone, error)) << error;
-            ASSERT_TRUE(openFrameConverter(from, to, eight.slices(), encodeTogether, error))
-                << error;
+            ASSERT_TRUE(openFrameConverter(from, to, 1, encodeAlone, error)) << error;
+            ASSERT_TRUE(openFrameConverter(from, to, 8, encodeTogether, error)) << error;
             FramePool frames;
             ASSERT_TRUE(openFramePool(frames, AV_PIX_FMT_YUV420P, width, kHeight));
             const FramePtr wanted = newFrame(frames), got = newFrame(frames);
             ASSERT_TRUE(wanted && got);
-            convertFrame(encodeAlone, one, *picture, *wanted);
-            convertFrame(encodeTogether, eight, *picture, *got);
+            ASSERT_TRUE(convertFrame(encodeAlone, *picture, *wanted, error)) << error;
+            ASSERT_TRUE(convertFrame(encodeTogether, *picture, *got, error)) << error;
             EXPECT_TRUE(sameYuv420(*got, *wanted));
         }
 }

@@ -78,14 +78,14 @@ const Format kFormats[] = {
 const int kWidths[] = {8, 24, 360, 1000, 1080, 1916, 1918, 1920, 1928, 3840};
 constexpr int kHeight = 72; // four bands of 16 rows and a shorter one
 
-// The logo against the right edge, in source frame 1 of 3 only. Its rows keep off the first and
-// last rows of a band of 16: where swscale filters chroma between rows (NV12, 10-bit 4:2:0), a
-// band converted as a picture of its own has its edge rows' colours a level or two from those of
-// the whole picture, which the BGR path converts.
+// The logo against the right edge, in source frame 1 of 3 only, over rows 13 to 18: across rows
+// 15 and 16, where a conversion split into bands of 16 rows would filter chroma between rows
+// (NV12, 10-bit 4:2:0) without the rows beyond the band, a level or two from the colours of the
+// whole picture, which the BGR path converts.
 Arguments edgeSettings(int width) {
     return {"--logo",    kEdgeLogo,    "--mask",
             kEdgeMask,   "--x",        std::to_string(width - kEdgeLogoSize),
-            "--y",       "18",         "--opacity",
+            "--y",       "13",         "--opacity",
             "255",       "--start",    "1",
             "--fade-in", "0",          "--duration",
             "0",         "--fade-out", "0"};
