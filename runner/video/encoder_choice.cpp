@@ -499,4 +499,32 @@ bool openEncoderAgain(const EncoderChoice &choice, const MediaInput &input,
     return false;
 }
 
+bool encodeInto(AVCodecContext &encoder, MediaLog &log, AVFrame *picture,
+                const std::function<bool(AVPacket &, std::string &)> &take, std::string &error) {
+    const auto failed = [&](int result) {
+        error = "the encoder " + std::string(encoder.codec->name) +
+                " failed: " + mediaErrorText(log, result);
+        return false;
+    };
+    clearLoggedError(log);
+    int result = avcodec_send_frame(&encoder, picture);
+    if (result < 0)
+        return failed(result);
+    PacketPtr packet(av_packet_alloc());
+    if (!packet) {
+        error = "no memory for a packet";
+        return false;
+    }
+    for (;;) {
+        clearLoggedError(log);
+        result = avcodec_receive_packet(&encoder, packet.get());
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
+            return true;
+        if (result < 0)
+            return failed(result);
+        if (!take(*packet, error))
+            return false;
+    }
+}
+
 } // namespace tavrel

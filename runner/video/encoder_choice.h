@@ -12,6 +12,7 @@
 #include "runner/video/media_input.h"
 #include "runner/video/picture_conversion.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,5 +48,10 @@ bool chooseEncoder(const AVOutputFormat &container, const MediaInput &input,
 bool openEncoderAgain(const EncoderChoice &choice, const MediaInput &input,
                       const AVOutputFormat &container, const std::vector<CodecOption> &more,
                       EncoderPtr &encoder, MediaLog &log, std::string &error);
+
+// Sends a picture to an encoder (null: the end of the video) and gives take every packet it has
+// ready. False with error when the encoder or take failed; the encoder's own message from log.
+bool encodeInto(AVCodecContext &encoder, MediaLog &log, AVFrame *picture,
+                const std::function<bool(AVPacket &, std::string &)> &take, std::string &error);
 
 } // namespace tavrel

@@ -359,7 +359,6 @@ bool writeVideoPacket(MediaOutput &output, AVPacket &packet, AVRational timeBase
 
 bool encodePicture(MediaOutput &output, AVFrame *picture, std::string &error) {
     AVCodecContext *encoder = output.encoder.get();
-    clearLoggedError(*output.encoderLog);
     if (picture && picture->pts != AV_NOPTS_VALUE) {
         // Rounded into a coarser time base, each picture still comes after the one before.
         picture->pts = av_rescale_q(picture->pts, output.pictureTimeBase, encoder->time_base);
@@ -370,36 +369,18 @@ bool encodePicture(MediaOutput &output, AVFrame *picture, std::string &error) {
             output.durations[picture->pts] = std::max<int64_t>(
                 1, av_rescale_q(picture->pkt_duration, output.pictureTimeBase, encoder->time_base));
     }
-    int result = avcodec_send_frame(encoder, picture);
-    if (result < 0) {
-        error = "the encoder " + std::string(encoder->codec->name) +
-                " failed: " + mediaErrorText(*output.encoderLog, result);
-        return false;
-    }
-    PacketPtr packet(av_packet_alloc());
-    if (!packet) {
-        error = "no memory for a packet";
-        return false;
-    }
-    for (;;) {
-        clearLoggedError(*output.encoderLog);
-        result = avcodec_receive_packet(encoder, packet.get());
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
-            return true;
-        if (result < 0) {
-            error = "the encoder " + std::string(encoder->codec->name) +
-                    " failed: " + mediaErrorText(*output.encoderLog, result);
-            return false;
-        }
-        const auto duration = output.durations.find(packet->pts);
-        if (duration != output.durations.end()) {
-            if (packet->duration == 0)
-                packet->duration = duration->second;
-            output.durations.erase(duration);
-        }
-        if (!writePacket(output, *packet, encoder->time_base, output.video->index, error))
-            return false;
-    }
+    return encodeInto(
+        *encoder, *output.encoderLog, picture,
+        [&](AVPacket &packet, std::string &failure) {
+            const auto duration = output.durations.find(packet.pts);
+            if (duration != output.durations.end()) {
+                if (packet.duration == 0)
+                    packet.duration = duration->second;
+                output.durations.erase(duration);
+            }
+            return writePacket(output, packet, encoder->time_base, output.video->index, failure);
+        },
+        error);
 }
 
 bool finishMediaOutput(MediaOutput &output, std::string &error) {

@@ -4,40 +4,20 @@ namespace tavrel {
 
 namespace {
 
-std::string encoderFailure(const SegmentState &state, int result) {
-    return "the encoder " + std::string(state.encoder->codec->name) +
-           " failed: " + mediaErrorText(*state.log, result);
-}
-
 // Sends the picture (null: the end) and writes every packet the encoder has ready.
 bool encode(SegmentWriter &writer, AVFrame *picture, std::string &error) {
     SegmentState &state = writer.state;
-    AVCodecContext *encoder = state.encoder.get();
-    clearLoggedError(*state.log);
-    int result = avcodec_send_frame(encoder, picture);
-    if (result < 0) {
-        error = encoderFailure(state, result);
-        return false;
-    }
-    PacketPtr packet(av_packet_alloc());
-    if (!packet) {
-        error = "no memory for a packet";
-        return false;
-    }
-    for (;;) {
-        clearLoggedError(*state.log);
-        result = avcodec_receive_packet(encoder, packet.get());
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
+    return encodeInto(
+        *state.encoder, *state.log, picture,
+        [&](AVPacket &packet, std::string &failure) {
+            if (!writer.family.rewritePacket(writer.setup, state, packet, failure) ||
+                !writeVideoPacket(writer.output, packet, writer.setup.input.video->time_base,
+                                  failure))
+                return false;
+            ++state.packetsWritten;
             return true;
-        if (result < 0) {
-            error = encoderFailure(state, result);
-            return false;
-        }
-        if (!writer.family.rewritePacket(writer.setup, state, *packet, error) ||
-            !writeVideoPacket(writer.output, *packet, writer.setup.input.video->time_base, error))
-            return false;
-        ++state.packetsWritten;
-    }
+        },
+        error);
 }
 
 } // namespace

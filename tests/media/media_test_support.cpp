@@ -72,6 +72,27 @@ std::vector<std::string> temporaryFiles(const std::string &output) {
 
 // The video's frames exactly as decoded, none dropped or repeated, in raw pixel formats: one
 // string of frames for each format. YUV made RGB with the scale options toRgb, if any.
+std::vector<std::string> frameHashes(const std::string &file, std::string &err,
+                                     const Arguments &before) {
+    Arguments arguments = before;
+    arguments.insert(arguments.end(), {"-i", file, "-map", "0:v", "-f", "framemd5", "-"});
+    const ProgramRun run = ffmpeg(arguments);
+    err = run.err;
+    std::vector<std::string> hashes;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#')
+            hashes.push_back(line.substr(line.rfind(',') + 1));
+    return hashes;
+}
+
+Arguments logoOver(uint32_t start, uint32_t end) {
+    return {"--logo",     kLogo, "--x",        "20",
+            "--y",        "10",  "--start",    std::to_string(start),
+            "--fade-in",  "0",   "--duration", std::to_string(end - start),
+            "--fade-out", "0"};
+}
+
 std::vector<std::string> decodedFrames(const std::string &file,
                                        const std::vector<std::string> &formats,
                                        const std::string &toRgb) {

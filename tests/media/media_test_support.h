@@ -52,6 +52,11 @@ std::vector<std::string> decodedFrames(const std::string &file,
                                        const std::vector<std::string> &formats,
                                        const std::string &toRgb = "");
 
+// Each frame's MD5 as decoded, in presentation order; what the decoder said, in err. The
+// arguments before come ahead of the input (-ss, say).
+std::vector<std::string> frameHashes(const std::string &file, std::string &err,
+                                     const Arguments &before = {});
+
 // A clip of testsrc2 pictures at 25 frames a second, encoded with the given ffmpeg options.
 void makeClip(const std::string &path, const std::string &size, int frames,
               const Arguments &encoding);
@@ -82,6 +87,9 @@ constexpr int32_t kLogoWidth = 40, kLogoHeight = 24;
 // A fade in over source frames 3 to 5, held at 200 over 6 and 7, a fade out to frame 11.
 extern const Arguments kFading;
 extern const Arguments kBmpLogo;
+
+// The logo over source frames start to end, held at its opacity on each of them.
+Arguments logoOver(uint32_t start, uint32_t end);
 
 // The test logos, written into the test program's scratch folder.
 class MediaTest : public ::testing::Test {

@@ -28,14 +28,6 @@ using SmartH264 = MediaTest;
 
 constexpr int kFrames = 130;
 
-// The logo over source frames start to end: held from its first frame, faded out in one.
-Arguments window(uint32_t start, uint32_t end) {
-    return {"--logo",     kLogo, "--x",        "20",
-            "--y",        "10",  "--start",    std::to_string(start),
-            "--fade-in",  "0",   "--duration", std::to_string(end - start),
-            "--fade-out", "0"};
-}
-
 struct Packet {
     int64_t pts;
     std::string line; // pts, dts, flags and the MD5 of the bytes
@@ -55,21 +47,6 @@ std::vector<Packet> packetsOf(const std::string &file) {
             packets.push_back({std::stoll(line.substr(7)), line});
         }
     return packets;
-}
-
-// Each frame's MD5 as decoded, in presentation order; what the decoder said, in err.
-std::vector<std::string> frameHashes(const std::string &file, std::string &err,
-                                     const Arguments &before = {}) {
-    Arguments arguments = before;
-    arguments.insert(arguments.end(), {"-i", file, "-map", "0:v", "-f", "framemd5", "-"});
-    const ProgramRun run = ffmpeg(arguments);
-    err = run.err;
-    std::vector<std::string> hashes;
-    std::istringstream in(run.out);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#')
-            hashes.push_back(line.substr(line.rfind(',') + 1));
-    return hashes;
 }
 
 // Each frame's time after the first's, in milliseconds: containers start a stream at times of
@@ -166,7 +143,7 @@ TEST_F(SmartH264, ReencodesTheGroupsOfTheWindowAndCopiesEveryOtherPacket) {
         const ProgramRun made = ffmpeg(making);
         ASSERT_EQ(made.exitCode, 0) << made.err;
 
-        Arguments job = window(c.start, c.end);
+        Arguments job = logoOver(c.start, c.end);
         job.insert(job.end(), {"--input", input, "--output"});
         Arguments smart = job, lossless = job;
         smart.push_back(output);
@@ -279,7 +256,7 @@ TEST_F(SmartH264, IdrPicturesNextToEachOtherKeepTheirIdsApart) {
     runAtOnce(cases, [&](const Window &c, std::size_t k) {
         SCOPED_TRACE(c.what);
         const std::string output = "smart_h264_intra_" + std::to_string(k) + ".mp4";
-        Arguments job = window(c.start, c.end);
+        Arguments job = logoOver(c.start, c.end);
         job.insert(job.end(), {"--input", "smart_h264_intra.mp4", "--output", output});
         const ProgramRun run = runVideoJob(job);
         ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -328,7 +305,7 @@ TEST_F(SmartH264, RunsTheWholeFileJobWhereNoIdrPictureAllowsACut) {
         SCOPED_TRACE(c.what);
         const std::string output =
             "smart_h264_whole_" + std::to_string(k) + c.input.substr(c.input.rfind('.'));
-        Arguments job = window(5, 8);
+        Arguments job = logoOver(5, 8);
         job.insert(job.end(), {"--input", c.input, "--output", output});
         const ProgramRun run = runVideoJob(job);
         ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -36,27 +36,6 @@ std::vector<PacketLine> packetsOf(const std::string &file, const char *stream) {
     return packets;
 }
 
-// Each frame's MD5 as decoded; the decoder's complaints, if any, in err.
-std::vector<std::string> frameHashes(const std::string &file, std::string &err) {
-    const ProgramRun run = ffmpeg({"-i", file, "-map", "0:v", "-f", "framemd5", "-"});
-    err = run.err;
-    std::vector<std::string> hashes;
-    std::istringstream in(run.out);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#')
-            hashes.push_back(line.substr(line.rfind(',') + 1));
-    return hashes;
-}
-
-// The logo's window over source frames start to end (at least start + 1): held from its first
-// frame, faded out in one.
-Arguments window(uint32_t start, uint32_t end) {
-    return {"--logo",     kLogo, "--x",        "20",
-            "--y",        "10",  "--start",    std::to_string(start),
-            "--fade-in",  "0",   "--duration", std::to_string(end - start),
-            "--fade-out", "0"};
-}
-
 constexpr int kFrames = 20;
 
 TEST_F(SmartJob, ReencodesTheWindowsPacketsAndCopiesEveryOther) {
@@ -124,7 +103,7 @@ TEST_F(SmartJob, ReencodesTheWindowsPacketsAndCopiesEveryOther) {
         const ProgramRun made = ffmpeg(making);
         ASSERT_EQ(made.exitCode, 0) << made.err;
 
-        Arguments job = window(c.start, c.end);
+        Arguments job = logoOver(c.start, c.end);
         job.insert(job.end(), {"--first-frame", std::to_string(c.firstSourceFrame), "--input",
                                c.clip, "--output"});
         Arguments smart = job, whole = job;
@@ -224,7 +203,7 @@ TEST_F(SmartJob, RunsTheWholeFileJobWhereItCannotCutAndSaysWhy) {
     runAtOnce(cases, [&](const Case &c, std::size_t k) {
         SCOPED_TRACE(c.what);
         const std::string output = "smart_fallback_" + std::to_string(k) + c.input.substr(14);
-        Arguments job = window(5, 9);
+        Arguments job = logoOver(5, 9);
         job.insert(job.end(), {"--input", c.input, "--output", output});
         job.insert(job.end(), c.more.begin(), c.more.end());
         const ProgramRun run = runVideoJob(job);
