@@ -44,7 +44,7 @@ colours() { # file, size, matrix, range, tags...
     local file=$1 size=$2 matrix=$3 range=$4
     shift 4
     ffmpeg -v error -nostdin -y -f lavfi -i "smptebars=size=$size:rate=25:duration=0.12" -f lavfi \
-        -i "gradients=size=$size:rate=25:duration=0.12" -filter_complex \
+        -i "gradients=size=$size:rate=25:duration=0.12:seed=1" -filter_complex \
         "[0:v]crop=iw:ih/2:0:0[bars];[1:v]crop=iw:ih/2:0:0[ramp];[bars][ramp]vstack,
          scale=out_color_matrix=$matrix:out_range=$range:flags=neighbor,format=yuv420p" \
         "$@" -c:v libx264 -qp 0 "$file"
