@@ -1,7 +1,6 @@
 #include "runner/cli/filter_window.h"
 
 #include "compositing/fade_schedule.h"
-#include "runner/cli/named_settings.h"
 
 namespace tavrel {
 
@@ -39,11 +38,17 @@ uint32_t lastShowing(const LogoState &data, uint32_t low, uint32_t high) {
 
 } // namespace
 
-ChangeableFrames changeableFrames(const std::string &scriptLine) {
-    ConfigSettings settings;
-    std::string notConfig;
-    if (!readConfigLine(scriptLine, settings, notConfig))
-        return {};
+LogoState fadeStateOf(const ConfigSettings &settings) {
+    LogoState state{};
+    state.opacity = settings.opacity;
+    state.startFrame = settings.start;
+    state.fadeInLength = settings.fadeIn;
+    state.duration = settings.duration;
+    state.fadeOutLength = settings.fadeOut;
+    return state;
+}
+
+ChangeableFrames changeableFrames(const ConfigSettings &settings) {
     // As the filter sums it, unsigned: a window that wraps past the last frame number holds none.
     const uint32_t last = settings.start + settings.fadeIn + settings.duration + settings.fadeOut;
     if (last < settings.start || settings.opacity > 255)
@@ -52,12 +57,7 @@ ChangeableFrames changeableFrames(const std::string &scriptLine) {
         return {false, 1, 0};
     // A frame drawn at level 0 blends the logo in at nothing: its colours stay as they came, so
     // the first frame of a fade-in and the last of a fade-out change none.
-    LogoState data{};
-    data.opacity = settings.opacity;
-    data.startFrame = settings.start;
-    data.fadeInLength = settings.fadeIn;
-    data.duration = settings.duration;
-    data.fadeOutLength = settings.fadeOut;
+    const LogoState data = fadeStateOf(settings);
     const uint32_t held = settings.fadeIn + settings.duration; // shows at the full opacity
     return {false, settings.start + firstShowing(data, 0, held),
             settings.start + lastShowing(data, held, last - settings.start)};

@@ -138,7 +138,7 @@ int driveInstance(HostSession &session, const RunnerOptions &options,
         job.codec = options.codec;
         job.codecOptions = options.codecOptions;
         job.firstSourceFrame = options.firstSourceFrame;
-        job.changeable = changeableFrames(filterScriptLine(session));
+        job.changeable = settings ? changeableFrames(*settings) : ChangeableFrames{};
         job.quiet = options.quiet;
         job.reencodeAll = options.reencodeAll;
         if (!runMediaJob(session, job, error))

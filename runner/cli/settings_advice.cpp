@@ -1,6 +1,7 @@
 #include "runner/cli/settings_advice.h"
 
 #include "compositing/fade_schedule.h"
+#include "runner/cli/filter_window.h"
 #include "runner/frames/bmp_file.h"
 #include "runner/frames/image_files.h"
 #include "runner/system/print_line.h"
@@ -158,12 +159,7 @@ std::string fadeWindowWarning(const ConfigSettings &settings, uint32_t firstFram
                "the logo";
 
     // Some frames lie in the window: does the filter draw any of them at a level above 0?
-    LogoState state{};
-    state.opacity = settings.opacity;
-    state.startFrame = settings.start;
-    state.fadeInLength = settings.fadeIn;
-    state.duration = settings.duration;
-    state.fadeOutLength = settings.fadeOut;
+    const LogoState state = fadeStateOf(settings);
     const uint32_t first = std::max(firstFrame, settings.start);
     const uint32_t last = static_cast<uint32_t>(std::min<uint64_t>(lastFrame, windowEnd));
     for (uint64_t frame = first; frame <= last; ++frame)

@@ -4,6 +4,7 @@
 #include "runner/cli/filter_window.h"
 
 #include "compositing/fade_schedule.h"
+#include "runner/cli/named_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,14 @@
 namespace tavrel {
 
 namespace {
+
+// As the command line hands them over: the frames of a Config line, every frame for another.
+ChangeableFrames changeableFrames(const std::string &line) {
+    ConfigSettings settings;
+    std::string notConfig;
+    return readConfigLine(line, settings, notConfig) ? tavrel::changeableFrames(settings)
+                                                     : ChangeableFrames{};
+}
 
 TEST(FilterWindow, HoldsTheFramesTheFilterDrawsAboveLevelZeroAndNoOther) {
     struct Case {
